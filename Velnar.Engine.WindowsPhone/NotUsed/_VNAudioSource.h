@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Answers.h"
+
+#include <runtime/Factories.h>
+
+namespace Velnar::Engine::NotUsed {
+
+// "Velnar.Engine.NotUsed._VNAudioSource": a sample source without samples; no Close.
+class VNAudioSourcePlaceholder final
+    : public rt::RuntimeClass<VNAudioSourcePlaceholder, AudioSourceAnswers<VNAudioSourcePlaceholder>> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNAudioSource";
+    using Factory = rt::PlainFactory<VNAudioSourcePlaceholder>;
+
+    void RaiseFormatChanged(IVNAudioSource* sender, IInspectable* args) { audioFormatChanged_.Raise(sender, args); }
+
+private:
+    friend class AudioSourceAnswers<VNAudioSourcePlaceholder>;
+    rt::EventSource<AudioFormatChangedHandler> audioFormatChanged_{this};
+};
+
+}  // namespace Velnar::Engine::NotUsed

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Answers.h"
+
+#include <runtime/Factories.h>
+
+namespace Velnar::Engine::NotUsed {
+
+// "Velnar.Engine.NotUsed._VNVideoSource": a video source without frames.
+class VNVideoSourcePlaceholder final
+    : public rt::RuntimeClass<VNVideoSourcePlaceholder, VideoSourceAnswers<VNVideoSourcePlaceholder>, plat::IClosable> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNVideoSource";
+    using Factory = rt::PlainFactory<VNVideoSourcePlaceholder>;
+
+    void RaiseFormatChanged(IVNVideoSource* sender, IInspectable* args) { videoFormatChanged_.Raise(sender, args); }
+
+private:
+    friend class VideoSourceAnswers<VNVideoSourcePlaceholder>;
+    rt::EventSource<VideoFormatChangedHandler> videoFormatChanged_{this};
+};
+
+}  // namespace Velnar::Engine::NotUsed

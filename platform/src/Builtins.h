@@ -1,0 +1,11 @@
+// Factories of the platform's own runtime classes.
+#pragma once
+
+#include <platform/Foundation.h>
+
+namespace plat::detail {
+
+HRESULT MakeDependencyObjectFactory(IActivationFactory** factory);  // "Windows.UI.Xaml.DependencyObject"
+HRESULT MakeBufferFactory(IActivationFactory** factory);            // "Windows.Storage.Streams.Buffer"
+
+}  // namespace plat::detail
