@@ -8,27 +8,6 @@
 
 namespace rt {
 
-class EventSourceBase {
-public:
-    explicit EventSourceBase(ObjectCore* owner) : owner_(owner), next_(owner->events_) { owner->events_ = this; }
-    EventSourceBase(const EventSourceBase&) = delete;
-    EventSourceBase& operator=(const EventSourceBase&) = delete;
-    // Drops every handler.
-    virtual void End() noexcept = 0;
-
-protected:
-    ~EventSourceBase() = default;
-    ObjectCore* owner_;
-
-private:
-    friend class ObjectCore;
-    EventSourceBase* next_;
-};
-
-inline void ObjectCore::EndEventSources() noexcept {
-    for (EventSourceBase* e = events_; e; e = e->next_) e->End();
-}
-
 // A handler failing with one of these has lost its target and is dropped silently.
 constexpr bool IsDisconnected(HRESULT hr) {
     return hr == RPC_S_SERVER_UNAVAILABLE || hr == RPC_E_DISCONNECTED || hr == JSCRIPT_E_CANTEXECUTE;

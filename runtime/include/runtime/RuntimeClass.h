@@ -148,6 +148,28 @@ private:
     EventSourceBase* events_ = nullptr;  // newest first
 };
 
+// Base of every event source: linked into its object so Close can end them all.
+class EventSourceBase {
+public:
+    explicit EventSourceBase(ObjectCore* owner) : owner_(owner), next_(owner->events_) { owner->events_ = this; }
+    EventSourceBase(const EventSourceBase&) = delete;
+    EventSourceBase& operator=(const EventSourceBase&) = delete;
+    // Drops every handler.
+    virtual void End() noexcept = 0;
+
+protected:
+    ~EventSourceBase() = default;
+    ObjectCore* owner_;
+
+private:
+    friend class ObjectCore;
+    EventSourceBase* next_;
+};
+
+inline void ObjectCore::EndEventSources() noexcept {
+    for (EventSourceBase* e = events_; e; e = e->next_) e->End();
+}
+
 // Weak-reference control block. It owns the strong count once a weak reference exists
 // and outlives the object while weak references do.
 class WeakRefControl final : public plat::IWeakReference {
@@ -425,6 +447,59 @@ private:
     RefCount refs_;
     std::atomic<IUnknown*> marshaler_{nullptr};  // the inner unknown of the marshaler
     ComPtr<IInspectable> inner_;
+};
+
+// A runtime class derived from another one of its component (Base, itself made from
+// RuntimeClass), adding the interfaces Is. The base's OnClose, made virtual there, is
+// the hook a derived close body overrides.
+template <class D, class Base, class... Is>
+class Extends : public Base, public Is... {
+public:
+    using Base::Base;
+
+    HRESULT QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        HRESULT hr = E_NOINTERFACE;
+        ((hr == E_NOINTERFACE && riid == iid_of<Is> ? (hr = Hand(static_cast<Is*>(this), out)) : hr), ...);
+        return hr == E_NOINTERFACE ? Base::QueryInterface(riid, out) : hr;
+    }
+    uint32_t AddRef() override { return Base::AddRef(); }
+    uint32_t Release() override { return Base::Release(); }
+    HRESULT GetIids(uint32_t* count, GUID** iids) override {
+        if (!count || !iids) return E_POINTER;
+        uint32_t baseCount = 0;
+        GUID* baseIids = nullptr;
+        if (HRESULT hr = Base::GetIids(&baseCount, &baseIids); FAILED(hr)) return hr;
+        constexpr GUID own[] = {iid_of<Is>...};
+        constexpr uint32_t n = sizeof...(Is);
+        *count = 0;
+        *iids = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * (n + baseCount)));
+        if (*iids) {
+            for (uint32_t i = 0; i < n; ++i) (*iids)[i] = own[i];
+            for (uint32_t i = 0; i < baseCount; ++i) (*iids)[n + i] = baseIids[i];
+            *count = n + baseCount;
+        }
+        CoTaskMemFree(baseIids);
+        return *iids ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT GetRuntimeClassName(HSTRING* name) override {
+        if (!name) return E_POINTER;
+        *name = nullptr;
+        return Guard([&] { *name = plat::HString(ClassNameOf<D>()).Detach(); });
+    }
+    HRESULT GetTrustLevel(TrustLevel* level) override { return Base::GetTrustLevel(level); }
+
+protected:
+    Extends() = default;
+
+private:
+    template <class I>
+    HRESULT Hand(I* p, void** out) noexcept {
+        *out = p;
+        AddRef();
+        return S_OK;
+    }
 };
 
 // Makes an object; the answer holds its first reference.

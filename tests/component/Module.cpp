@@ -1,0 +1,119 @@
+// The test component's classes and class table.
+#include "TestComponent.h"
+
+#include <runtime/Events.h>
+#include <runtime/Factories.h>
+
+namespace Velnar::Testing {
+namespace {
+
+class Widget final : public rt::RuntimeClass<Widget, IWidget, plat::IClosable> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Testing.Widget";
+    using Factory = rt::StaticsFactory<Widget, IWidgetStatics>;
+
+    HRESULT get_Value(int32_t* value) override {
+        return Call(value, [&] { return value_; });
+    }
+    HRESULT put_Value(int32_t value) override {
+        return Call([&] {
+            if (value < 0) plat::Throw(E_INVALIDARG);
+            value_ = value;
+        });
+    }
+    HRESULT add_Changed(WidgetChangedHandler* handler, EventRegistrationToken* token) override {
+        return Call(token, [&] { return changed_.Add(handler); });
+    }
+    HRESULT remove_Changed(EventRegistrationToken token) override {
+        return Call([&] { changed_.Remove(token); });
+    }
+    HRESULT RaiseChanged() override {
+        return Call([&] { changed_.Raise(static_cast<IWidget*>(this), nullptr); });
+    }
+    HRESULT get_HandlerCount(int32_t* count) override {
+        return Call(count, [&] { return static_cast<int32_t>(changed_.Count()); });
+    }
+    HRESULT Watch(IWidget* other) override {
+        return Call([&] {
+            if (!other) plat::Throw(E_POINTER);
+            EventRegistrationToken token;
+            plat::ThrowIfFailed(other->add_Changed(rt::WeakHandler<WidgetChangedHandler>(this, &Widget::OnChanged).Get(), &token));
+        });
+    }
+    HRESULT get_Seen(int32_t* count) override {
+        return Call(count, [&] { return seen_; });
+    }
+    HRESULT Fail(HRESULT code) override {
+        return Call([&] { plat::Throw(code); });
+    }
+    HRESULT put_RaiseOnClose(bool value) override {
+        return Call([&] { raiseOnClose_ = value; });
+    }
+
+    void OnClose() {
+        if (raiseOnClose_) changed_.Raise(static_cast<IWidget*>(this), nullptr);
+    }
+
+private:
+    void OnChanged(IWidget*, IInspectable*) { ++seen_; }
+
+    int32_t value_ = 0;
+    int32_t seen_ = 0;
+    bool raiseOnClose_ = false;
+    rt::EventSource<WidgetChangedHandler> changed_{this};
+};
+
+// An abstract base: activation is refused.
+class Abstract final : public rt::RuntimeClass<Abstract, IComposed> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Testing.Abstract";
+    using Factory = rt::RefusingFactory<Abstract, IAbstractFactory>;
+    HRESULT get_Tag(int32_t* value) override { return Call(value, [] { return 0; }); }
+};
+
+// Composed over DependencyObject; no Close.
+class Composed final : public rt::RuntimeClass<Composed, IComposed> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Testing.Composed";
+    using Factory = rt::PlainFactory<Composed>;
+    Composed() { ComposeOverDependencyObject(); }
+    HRESULT get_Tag(int32_t* value) override { return Call(value, [] { return 7; }); }
+};
+
+// A base class and one derived from it, as the input sources and video renderer are.
+class Base : public rt::RuntimeClass<Base, IComposed, plat::IClosable> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Testing.Base";
+    Base() { ComposeOverDependencyObject(); }
+    HRESULT get_Tag(int32_t* value) override { return Call(value, [&] { return Tag(); }); }
+    virtual void OnClose() {}
+
+protected:
+    virtual int32_t Tag() { return 1; }
+};
+
+class Derived final : public rt::Extends<Derived, Base, ILevel> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Testing.Derived";
+    using Factory = rt::PlainFactory<Derived>;
+    HRESULT get_Level(int32_t* value) override { return Call(value, [&] { return level_; }); }
+    void OnClose() override { level_ = -1; }
+
+protected:
+    int32_t Tag() override { return 2; }
+
+private:
+    int32_t level_ = 3;
+};
+
+constexpr rt::ClassEntry kClasses[] = {
+    rt::Entry<Derived>(),
+    rt::Entry<Widget>(),
+    rt::Entry<Abstract>(),
+    rt::Entry<Composed>(),
+};
+
+}  // namespace
+}  // namespace Velnar::Testing
+
+VELNAR_COMPONENT_EXPORTS(Velnar::Testing::kClasses)
