@@ -1,0 +1,7 @@
+# velnar_build <dir> [cmake options...]: configures and builds the whole tree in <dir>.
+velnar_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" -j"$(nproc)"
+}
