@@ -94,32 +94,19 @@ Registry& TheRegistry() {
 
 // The free-threaded marshaler, aggregated into its outer object: its own unknown
 // counts the marshaler, its IMarshal counts on the outer.
-class FreeThreadedMarshaler final : public IUnknown {
+class FreeThreadedMarshaler final : public rt::UnknownObject<FreeThreadedMarshaler, IUnknown> {
 public:
     explicit FreeThreadedMarshaler(IUnknown* outer) : outer_(outer) {}
-    virtual ~FreeThreadedMarshaler() = default;
 
     HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (riid == IUnknown::iid) {
-            *out = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        if (riid == IMarshal::iid) {
+        if (out && riid == IMarshal::iid) {
             *out = &view_;
             outer_->AddRef();
             return S_OK;
         }
-        return E_NOINTERFACE;
+        return UnknownObject::QueryInterface(riid, out);
     }
-    uint32_t AddRef() override { return refs_.fetch_add(1) + 1; }
-    uint32_t Release() override {
-        uint32_t n = refs_.fetch_sub(1) - 1;
-        if (n == 0) delete this;
-        return n;
-    }
+
 private:
     struct View final : IMarshal {
         FreeThreadedMarshaler* self;
@@ -134,7 +121,6 @@ private:
     };
 
     IUnknown* outer_;
-    std::atomic<uint32_t> refs_{1};
     View view_{this};
 };
 

@@ -9,35 +9,22 @@
 namespace plat::detail {
 namespace {
 
-class DependencyObjectInner final : public IInspectable {
+class DependencyObjectInner final : public rt::UnknownObject<DependencyObjectInner, IInspectable> {
 public:
     explicit DependencyObjectInner(IInspectable* outer) : controlling_(outer ? outer : this) {
         ThrowIfFailed(PlatGetUiDispatcher(dispatcher_.Put()));
         rt::ModuleObjectCount().fetch_add(1);
     }
-    virtual ~DependencyObjectInner() { rt::ModuleObjectCount().fetch_sub(1); }
+    ~DependencyObjectInner() override { rt::ModuleObjectCount().fetch_sub(1); }
 
     // Non-delegating: the outer object passes every id it does not answer here.
     HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (riid == IUnknown::iid || riid == IInspectable::iid) {
-            *out = static_cast<IInspectable*>(this);
-            AddRef();
-            return S_OK;
-        }
-        if (riid == IDependencyObject::iid) {
+        if (out && riid == IDependencyObject::iid) {
             *out = static_cast<IDependencyObject*>(&view_);
             view_.AddRef();
             return S_OK;
         }
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return refs_.fetch_add(1) + 1; }
-    uint32_t Release() override {
-        uint32_t n = refs_.fetch_sub(1) - 1;
-        if (n == 0) delete this;
-        return n;
+        return UnknownObject::QueryInterface(riid, out);
     }
     HRESULT GetIids(uint32_t* count, GUID** iids) override {
         if (!count || !iids) return E_POINTER;
@@ -81,7 +68,6 @@ private:
     };
 
     IInspectable* controlling_;  // not owned: the outer object owns this one
-    std::atomic<uint32_t> refs_{1};
     ComPtr<ICoreDispatcher> dispatcher_;
     DependencyObjectView view_{this};
 };

@@ -81,35 +81,16 @@ class Delegate;
 // A delegate over a callable; the callable may answer an HRESULT or nothing, and what
 // it throws becomes the code of Invoke.
 template <class H, class F, class... A>
-class Delegate<H, F, void(A...)> final : public H {
+class Delegate<H, F, void(A...)> final : public UnknownObject<Delegate<H, F, void(A...)>, H> {
 public:
     explicit Delegate(F f) : f_(std::move(f)) { ModuleObjectCount().fetch_add(1, std::memory_order_relaxed); }
-    Delegate(const Delegate&) = delete;
-    Delegate& operator=(const Delegate&) = delete;
-    virtual ~Delegate() { ModuleObjectCount().fetch_sub(1, std::memory_order_relaxed); }
+    ~Delegate() override { ModuleObjectCount().fetch_sub(1, std::memory_order_relaxed); }
 
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IUnknown::iid || riid == iid_of<H>) {
-            *out = static_cast<H*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    uint32_t Release() override {
-        uint32_t n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (n == 0) delete this;
-        return n;
-    }
     HRESULT Invoke(A... args) override {
         return Guard([&] { return f_(args...); });
     }
 
 private:
-    std::atomic<uint32_t> refs_{1};
     F f_;
 };
 

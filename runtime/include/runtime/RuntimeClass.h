@@ -170,28 +170,45 @@ inline void ObjectCore::EndEventSources() noexcept {
     for (EventSourceBase* e = events_; e; e = e->next_) e->End();
 }
 
-// Weak-reference control block. It owns the strong count once a weak reference exists
-// and outlives the object while weak references do.
-class WeakRefControl final : public plat::IWeakReference {
+// Reference counting and QueryInterface for plain IUnknown-based objects that are no
+// runtime class: delegates, weak-reference blocks, the platform's aggregated parts.
+template <class Self, class I>
+class UnknownObject : public I {
 public:
-    WeakRefControl(IInspectable* object, uint32_t strong) : object_(object), strong_(strong) {}
-
     HRESULT QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
-        if (riid == IUnknown::iid || riid == plat::IWeakReference::iid) {
-            *out = static_cast<plat::IWeakReference*>(this);
+        if (riid == IUnknown::iid || riid == iid_of<I>) {
+            *out = static_cast<I*>(this);
             AddRef();
             return S_OK;
         }
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    uint32_t AddRef() override { return weak_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
     uint32_t Release() override {
-        uint32_t n = weak_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (n == 0) delete this;
+        uint32_t n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (n == 0) delete static_cast<Self*>(this);
         return n;
     }
+
+protected:
+    UnknownObject() = default;
+    UnknownObject(const UnknownObject&) = delete;
+    UnknownObject& operator=(const UnknownObject&) = delete;
+    virtual ~UnknownObject() = default;
+
+private:
+    std::atomic<uint32_t> refs_{1};
+};
+
+// Weak-reference control block. It owns the strong count once a weak reference exists
+// and outlives the object while weak references do.
+class WeakRefControl final : public UnknownObject<WeakRefControl, plat::IWeakReference> {
+public:
+    // Its own count is the weak count, with one held by the object itself.
+    WeakRefControl(IInspectable* object, uint32_t strong) : object_(object), strong_(strong) {}
+
     HRESULT Resolve(REFIID riid, IInspectable** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -220,7 +237,6 @@ public:
 private:
     IInspectable* object_;
     std::atomic<uint32_t> strong_;
-    std::atomic<uint32_t> weak_{1};  // the object's own hold
     std::atomic<bool> dead_{false};
 };
 
