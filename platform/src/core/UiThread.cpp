@@ -16,18 +16,26 @@ namespace {
 class UiThread {
 public:
     UiThread() : thread_([this] { Run(); }) {}
-    ~UiThread() {
+
+    // At exit: finishes the running turn and drops what is still queued, and what is
+    // posted from then on.
+    void Stop() {
+        std::map<std::pair<int, uint64_t>, std::function<void()>> dropped;
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return;
             stopping_ = true;
         }
         wake_.notify_all();
         thread_.join();
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
     }
 
     void Post(CoreDispatcherPriority priority, std::function<void()> work) {
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return;
             // Key: higher priority first, then the order of posting.
             queue_.emplace(std::make_pair(-static_cast<int>(priority), next_++), std::move(work));
         }
@@ -68,8 +76,13 @@ private:
     std::thread thread_;  // last: starts once the rest is ready
 };
 
+// The thread object is never freed, so posts made while other statics are torn down at
+// exit find it; the stopper, made right after it, ends the thread at exit.
 UiThread& Ui() {
-    static UiThread ui;
+    static UiThread& ui = *new UiThread;
+    static struct Stopper {
+        ~Stopper() { ui.Stop(); }
+    } stopper;
     return ui;
 }
 

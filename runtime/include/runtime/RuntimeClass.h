@@ -272,12 +272,11 @@ public:
     // From the start of final release no weak reference resolves, and references taken
     // during destruction never bring the count to 0 again.
     void BeginFinalRelease() noexcept {
-        constexpr uint32_t guard = 1u << 30;
         uintptr_t v = word_.load(std::memory_order_acquire);
         if (v & 1)
-            Control(v)->MarkDead(guard);
+            Control(v)->MarkDead(kGuard);
         else
-            word_.store(uintptr_t(guard) << 1, std::memory_order_relaxed);
+            word_.store(uintptr_t(kGuard) << 1, std::memory_order_relaxed);
     }
 
     ComPtr<plat::IWeakReference> Weak(IInspectable* object) {
@@ -287,7 +286,10 @@ public:
             for (;;) {
                 auto tagged = reinterpret_cast<uintptr_t>(control.get()) | 1;
                 // The block takes over the count as it stands at the exchange.
-                control->MarkCount(static_cast<uint32_t>(v >> 1));
+                if ((v >> 1) >= kGuard)
+                    control->MarkDead(kGuard);  // asked for during destruction: never resolves
+                else
+                    control->MarkCount(static_cast<uint32_t>(v >> 1));
                 if (word_.compare_exchange_weak(v, tagged, std::memory_order_acq_rel)) {
                     v = tagged;
                     control.release();
@@ -300,6 +302,7 @@ public:
     }
 
 private:
+    static constexpr uint32_t kGuard = 1u << 30;
     static WeakRefControl* Control(uintptr_t v) { return reinterpret_cast<WeakRefControl*>(v & ~uintptr_t(1)); }
     std::atomic<uintptr_t> word_{2};
 };
