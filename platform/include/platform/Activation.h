@@ -12,6 +12,7 @@ PLAT_API HRESULT RoRegisterActivatableClass(const char16_t* className, const cha
 
 // Loads the library on first use and asks its DllGetActivationFactory. A null or empty
 // name fails with E_INVALIDARG, an unregistered one with REGDB_E_CLASSNOTREG.
+// Fault point "RoGetActivationFactory".
 PLAT_API HRESULT RoGetActivationFactory(HSTRING className, REFIID riid, void** factory);
 PLAT_API HRESULT RoActivateInstance(HSTRING className, IInspectable** instance);
 

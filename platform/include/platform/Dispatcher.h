@@ -16,6 +16,7 @@ struct ICoreDispatcher : IInspectable {
     virtual HRESULT get_HasThreadAccess(bool* value) = 0;
     // Queues the handler for a later turn of the UI thread, never inline; higher
     // priorities run first, equal ones in order. The action completes after it ran.
+    // Fault point "CoreDispatcher.RunAsync".
     virtual HRESULT RunAsync(CoreDispatcherPriority priority, IDispatchedHandler* handler,
                              IAsyncAction** action) = 0;
 };

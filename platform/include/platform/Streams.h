@@ -15,7 +15,7 @@ struct IBuffer : IInspectable {
 
 struct IBufferFactory : IInspectable {
     static constexpr GUID iid{0x71AF914D, 0xC10F, 0x484B, {0xBC, 0x50, 0x14, 0xBC, 0x62, 0x3B, 0x3A, 0x27}};
-    // A buffer of the given capacity, zero-filled, length 0.
+    // A buffer of the given capacity, zero-filled, length 0. Fault point "Buffer.Create".
     virtual HRESULT Create(uint32_t capacity, IBuffer** value) = 0;
 };
 

@@ -12,7 +12,8 @@ struct IDependencyObject : IInspectable {
 
 // Factory of "Windows.UI.Xaml.DependencyObject". The inner object answers the base
 // class's interfaces for the outer one; the composed instance is the outer's view of
-// IDependencyObject (its references count on the outer object).
+// IDependencyObject (its references count on the outer object). Fault point
+// "DependencyObject.CreateInstance".
 struct IDependencyObjectFactory : IInspectable {
     static constexpr GUID iid{0x9A9D0EBE, 0x0E8C, 0x4E1C, {0x8A, 0xA5, 0x03, 0x8D, 0xE2, 0x26, 0x14, 0x52}};
     virtual HRESULT CreateInstance(IInspectable* outer, IInspectable** inner, IDependencyObject** instance) = 0;
