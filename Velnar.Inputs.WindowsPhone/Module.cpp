@@ -1,0 +1,17 @@
+// The class table of Velnar.Inputs.WindowsPhone, in its fixed order, and the exports.
+// Classes join the table as they are built, each in its place of that order.
+#include "VNInputKeyboard.h"
+#include "VNInputSource.h"
+
+namespace {
+
+using namespace Velnar::Inputs;
+
+constexpr rt::ClassEntry kClasses[] = {
+    rt::Entry<VNInputSource>(),
+    rt::Entry<VNInputKeyboard>(),
+};
+
+}  // namespace
+
+VELNAR_COMPONENT_EXPORTS(kClasses)

@@ -1,0 +1,48 @@
+// Simulation control of the application's core window: keys and pointers as a user
+// would press them, delivered on the UI thread. Component libraries never include this.
+#pragma once
+
+#include <platform/ComPtr.h>
+#include <platform/CoreWindow.h>
+
+#include <string_view>
+
+namespace plat::sim {
+
+// What the window's dispatch of one event came to: whether a handler set Handled, and
+// the failure a handler returned to the dispatch (S_OK when none failed).
+struct EventOutcome {
+    bool handled;
+    HRESULT result;
+};
+
+// The application's window, reachable from any thread (GetForCurrentThread answers it
+// on the UI thread only).
+PLAT_API ComPtr<ICoreWindow> AppWindow();
+
+// Each delivers one key event on the UI thread and waits until it has been dispatched
+// (on the UI thread itself it is dispatched at once). The window keeps which keys are
+// held: PressKey sends a first key-down (RepeatCount 1), RepeatKey an auto-repeat of
+// the key (RepeatCount one more than its last key-down, at least 2), ReleaseKey the
+// key-up; each event is queued behind what the UI thread has queued before it.
+PLAT_API EventOutcome PressKey(VirtualKey key);
+PLAT_API EventOutcome RepeatKey(VirtualKey key);
+PLAT_API EventOutcome ReleaseKey(VirtualKey key);
+
+// The same events queued without waiting for them (sim::WaitForUiIdle waits).
+enum class KeyAction : int32_t { Press, Repeat, Release };
+PLAT_API void PostKey(KeyAction action, VirtualKey key);
+
+// One pointer event at a position in device-independent pixels; waits like PressKey.
+// Its intermediate points hold the current point only.
+enum class PointerAction : int32_t { Pressed, Moved, Released, Exited, CaptureLost };
+PLAT_API EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point position);
+
+// Visible starts true.
+PLAT_API void SetWindowVisible(bool visible);
+
+// Handlers registered on one event of the window, named as in ICoreWindow ("KeyDown",
+// "PointerMoved", ...); -1 for an unknown name.
+PLAT_API int WindowHandlerCount(std::string_view event);
+
+}  // namespace plat::sim

@@ -1,0 +1,182 @@
+#include "AppWindow.h"
+
+#include "core/Faults.h"
+#include "core/UiThread.h"
+
+#include <runtime/Collections.h>
+
+namespace plat::detail {
+namespace {
+
+// The Handled flag every window event's arguments carry; read and written on the UI
+// thread only.
+template <class D, class I>
+class WindowEventArgs : public rt::RuntimeClass<D, I> {
+public:
+    HRESULT get_Handled(bool* value) override {
+        return this->Call(value, [&] { return handled_; });
+    }
+    HRESULT put_Handled(bool value) override {
+        return this->Call([&] { handled_ = value; });
+    }
+    bool Handled() const { return handled_; }
+
+private:
+    bool handled_ = false;
+};
+
+class KeyEventArgs final : public WindowEventArgs<KeyEventArgs, IKeyEventArgs> {
+public:
+    static constexpr std::u16string_view kName = u"Windows.UI.Core.KeyEventArgs";
+    KeyEventArgs(VirtualKey key, PhysicalKeyStatus status) : key_(key), status_(status) {}
+
+    HRESULT get_VirtualKey(VirtualKey* value) override {
+        return Call(value, [&] { return key_; });
+    }
+    HRESULT get_KeyStatus(PhysicalKeyStatus* value) override {
+        return Call(value, [&] { return status_; });
+    }
+
+private:
+    VirtualKey key_;
+    PhysicalKeyStatus status_;
+};
+
+class PointerPoint final : public rt::RuntimeClass<PointerPoint, IPointerPoint> {
+public:
+    static constexpr std::u16string_view kName = u"Windows.UI.Input.PointerPoint";
+    PointerPoint(uint32_t id, Point position) : id_(id), position_(position) {}
+
+    HRESULT get_PointerId(uint32_t* value) override {
+        return Call(value, [&] { return id_; });
+    }
+    HRESULT get_Position(Point* value) override {
+        return Call(value, [&] { return position_; });
+    }
+
+private:
+    uint32_t id_;
+    Point position_;
+};
+
+class PointerEventArgs final : public WindowEventArgs<PointerEventArgs, IPointerEventArgs> {
+public:
+    static constexpr std::u16string_view kName = u"Windows.UI.Core.PointerEventArgs";
+    explicit PointerEventArgs(ComPtr<IPointerPoint> point) : point_(std::move(point)) {}
+
+    HRESULT get_CurrentPoint(IPointerPoint** value) override {
+        return Call(value, [&] { return point_; });
+    }
+    HRESULT GetIntermediatePoints(IVector<IPointerPoint*>** points) override {
+        return Call(points,
+                    [&] { return rt::Make<rt::Vector<IPointerPoint*>>(rt::StoredVector<IPointerPoint*>{point_}); });
+    }
+
+private:
+    ComPtr<IPointerPoint> point_;
+};
+
+}  // namespace
+
+HRESULT AppWindow::get_Dispatcher(ICoreDispatcher** value) {
+    return Call(value, [&] {
+        ComPtr<ICoreDispatcher> dispatcher;
+        ThrowIfFailed(PlatGetUiDispatcher(dispatcher.Put()));
+        return dispatcher;
+    });
+}
+
+template <class H>
+HRESULT AppWindow::Add(rt::EventSource<H>& event, H* handler, std::string_view fault, EventRegistrationToken* token) {
+    return Call(token, [&] {
+        ThrowIfFailed(CheckFault(fault));
+        return event.Add(handler);
+    });
+}
+
+template <class H>
+HRESULT AppWindow::Remove(rt::EventSource<H>& event, EventRegistrationToken token, std::string_view fault) {
+    return Call([&] {
+        ThrowIfFailed(CheckFault(fault));
+        event.Remove(token);
+    });
+}
+
+PhysicalKeyStatus AppWindow::NextKeyStatus(sim::KeyAction action, VirtualKey key) {
+    std::lock_guard lock(heldLock_);
+    auto it = held_.find(key);
+    bool wasDown = it != held_.end();
+    switch (action) {
+        case sim::KeyAction::Press:
+            held_.insert_or_assign(key, 1u);
+            return {1, wasDown, false};
+        case sim::KeyAction::Repeat: {
+            uint32_t count = wasDown ? it->second + 1 : 2;
+            held_.insert_or_assign(key, count);
+            return {count, true, false};
+        }
+        case sim::KeyAction::Release:
+            if (wasDown) held_.erase(it);
+            return {1, wasDown, true};
+    }
+    Throw(E_INVALIDARG);
+}
+
+sim::EventOutcome AppWindow::DispatchKey(VirtualKey key, PhysicalKeyStatus status) {
+    auto args = rt::Make<KeyEventArgs>(key, status);
+    auto& event = status.IsKeyReleased ? keyUp_ : keyDown_;
+    HRESULT hr =
+        rt::Guard([&] { event.Raise(static_cast<ICoreWindow*>(this), static_cast<IKeyEventArgs*>(args.Get())); });
+    return {args->Handled(), hr};
+}
+
+rt::EventSource<PointerEventHandler>& AppWindow::PointerEvent(sim::PointerAction action) {
+    switch (action) {
+        case sim::PointerAction::Pressed:
+            return pointerPressed_;
+        case sim::PointerAction::Moved:
+            return pointerMoved_;
+        case sim::PointerAction::Released:
+            return pointerReleased_;
+        case sim::PointerAction::Exited:
+            return pointerExited_;
+        case sim::PointerAction::CaptureLost:
+            return pointerCaptureLost_;
+    }
+    Throw(E_INVALIDARG);
+}
+
+sim::EventOutcome AppWindow::DispatchPointer(sim::PointerAction action, uint32_t pointerId, Point position) {
+    auto args = rt::Make<PointerEventArgs>(rt::Make<PointerPoint>(pointerId, position));
+    HRESULT hr = rt::Guard([&] {
+        PointerEvent(action).Raise(static_cast<ICoreWindow*>(this), static_cast<IPointerEventArgs*>(args.Get()));
+    });
+    return {args->Handled(), hr};
+}
+
+int AppWindow::HandlerCount(std::string_view event) const {
+    auto count = [](const auto& source) { return static_cast<int>(source.Count()); };
+    if (event == "KeyDown") return count(keyDown_);
+    if (event == "KeyUp") return count(keyUp_);
+    if (event == "PointerPressed") return count(pointerPressed_);
+    if (event == "PointerMoved") return count(pointerMoved_);
+    if (event == "PointerReleased") return count(pointerReleased_);
+    if (event == "PointerExited") return count(pointerExited_);
+    if (event == "PointerCaptureLost") return count(pointerCaptureLost_);
+    return -1;
+}
+
+AppWindow& TheAppWindow() {
+    // Never torn down: handlers of libraries' process-wide objects may be removed at exit.
+    static AppWindow& window = *rt::Make<AppWindow>().Detach();
+    return window;
+}
+
+}  // namespace plat::detail
+
+extern "C" HRESULT PlatGetCoreWindowForCurrentThread(plat::ICoreWindow** window) {
+    if (!window) return E_POINTER;
+    *window = nullptr;
+    if (!plat::detail::IsUiThread()) return S_OK;
+    return rt::Guard([&] { plat::ComPtr<plat::ICoreWindow>(&plat::detail::TheAppWindow()).CopyTo(window); });
+}

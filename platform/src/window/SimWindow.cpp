@@ -1,0 +1,46 @@
+// Simulation control of the core window: events are queued for the UI thread like
+// any other work, so they arrive in the order they were sent.
+#include "AppWindow.h"
+
+#include "core/UiThread.h"
+
+#include <platform/sim/Sim.h>
+
+namespace plat::sim {
+
+ComPtr<ICoreWindow> AppWindow() { return ComPtr<ICoreWindow>(&detail::TheAppWindow()); }
+
+namespace {
+
+EventOutcome SendKey(KeyAction action, VirtualKey key) {
+    detail::AppWindow& window = detail::TheAppWindow();
+    PhysicalKeyStatus status = window.NextKeyStatus(action, key);
+    EventOutcome outcome{false, S_OK};
+    RunOnUiThread([&] { outcome = window.DispatchKey(key, status); });
+    return outcome;
+}
+
+}  // namespace
+
+EventOutcome PressKey(VirtualKey key) { return SendKey(KeyAction::Press, key); }
+EventOutcome RepeatKey(VirtualKey key) { return SendKey(KeyAction::Repeat, key); }
+EventOutcome ReleaseKey(VirtualKey key) { return SendKey(KeyAction::Release, key); }
+
+void PostKey(KeyAction action, VirtualKey key) {
+    detail::AppWindow& window = detail::TheAppWindow();
+    PhysicalKeyStatus status = window.NextKeyStatus(action, key);
+    detail::PostToUiThread(CoreDispatcherPriority::Normal, [&window, key, status] { window.DispatchKey(key, status); });
+}
+
+EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point position) {
+    detail::AppWindow& window = detail::TheAppWindow();
+    EventOutcome outcome{false, S_OK};
+    RunOnUiThread([&] { outcome = window.DispatchPointer(action, pointerId, position); });
+    return outcome;
+}
+
+void SetWindowVisible(bool visible) { detail::TheAppWindow().SetVisible(visible); }
+
+int WindowHandlerCount(std::string_view event) { return detail::TheAppWindow().HandlerCount(event); }
+
+}  // namespace plat::sim
