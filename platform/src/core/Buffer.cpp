@@ -3,6 +3,7 @@
 #include "Faults.h"
 
 #include <platform/Streams.h>
+#include <platform/sim/Sim.h>
 #include <runtime/Factories.h>
 
 #include <vector>

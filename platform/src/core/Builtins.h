@@ -7,5 +7,6 @@ namespace plat::detail {
 
 HRESULT MakeDependencyObjectFactory(IActivationFactory** factory);  // "Windows.UI.Xaml.DependencyObject"
 HRESULT MakeBufferFactory(IActivationFactory** factory);            // "Windows.Storage.Streams.Buffer"
+HRESULT MakeMediaDeviceFactory(IActivationFactory** factory);       // "Windows.Media.Devices.MediaDevice"
 
 }  // namespace plat::detail

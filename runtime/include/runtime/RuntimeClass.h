@@ -108,6 +108,21 @@ struct Out<HSTRING> {
     static void Store(HSTRING* out, plat::HString r) { *out = r.Detach(); }
 };
 
+// IMarshal of an object whose free-threaded marshaler lives in slot, made on the first
+// request; racing first requests keep one marshaler.
+inline HRESULT QueryFreeThreadedMarshaler(std::atomic<IUnknown*>& slot, IUnknown* outer, void** out) noexcept {
+    IUnknown* m = slot.load(std::memory_order_acquire);
+    if (!m) {
+        IUnknown* made = nullptr;
+        if (HRESULT hr = CoCreateFreeThreadedMarshaler(outer, &made); FAILED(hr)) return hr;
+        if (slot.compare_exchange_strong(m, made, std::memory_order_acq_rel))
+            m = made;
+        else
+            made->Release();
+    }
+    return m->QueryInterface(plat::IMarshal::iid, out);
+}
+
 class EventSourceBase;
 
 // Common state of every object: closed flag and the event sources' shared lock.
@@ -443,18 +458,7 @@ private:
         return S_OK;
     }
 
-    HRESULT QueryMarshal(void** out) noexcept {
-        IUnknown* m = marshaler_.load(std::memory_order_acquire);
-        if (!m) {
-            IUnknown* made = nullptr;
-            if (HRESULT hr = CoCreateFreeThreadedMarshaler(AsInspectable(), &made); FAILED(hr)) return hr;
-            if (marshaler_.compare_exchange_strong(m, made, std::memory_order_acq_rel))
-                m = made;
-            else
-                made->Release();
-        }
-        return m->QueryInterface(plat::IMarshal::iid, out);
-    }
+    HRESULT QueryMarshal(void** out) noexcept { return QueryFreeThreadedMarshaler(marshaler_, AsInspectable(), out); }
 
     void FinalRelease() noexcept {
         refs_.BeginFinalRelease();

@@ -1,0 +1,298 @@
+#include "AudioRendererNative.h"
+
+#include "AudioRenderer.h"
+
+#include <platform/Activation.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace Velnar::Audio {
+
+using namespace plat;
+
+namespace {
+
+// The pump's longest wait for room: longer than the device takes to play its whole
+// buffer, so only a device that stopped playing runs into it.
+constexpr auto kRoomWait = std::chrono::milliseconds(200);
+
+constexpr float kSampleScale = 1.0f / 32768.0f;  // 2^-15: -32768 becomes -1.0
+
+bool IsFloat32(const WAVEFORMATEX& f) {
+    if (f.wBitsPerSample != 32) return false;
+    if (f.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) return true;
+    if (f.wFormatTag != WAVE_FORMAT_EXTENSIBLE || f.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX))
+        return false;
+    GUID sub{};
+    std::memcpy(&sub, reinterpret_cast<const uint8_t*>(&f) + offsetof(WAVEFORMATEXTENSIBLE, SubFormat), sizeof sub);
+    return sub == KSDATAFORMAT_SUBTYPE_IEEE_FLOAT;
+}
+
+// Both copy paths write whole frames of nBlockAlign bytes: PCM passes 4-byte 16-bit
+// stereo frames through unchanged, every other tag gets 32-bit floats (tag 0: nothing).
+bool CopyPathFits(const WAVEFORMATEX& f, uint32_t frameSize) {
+    if (f.nChannels < 2 || frameSize != f.nBlockAlign) return false;
+    if (f.wFormatTag == WAVE_FORMAT_PCM) return f.wBitsPerSample == 16 && f.nChannels == 2;
+    return f.wFormatTag == 0 || IsFloat32(f);
+}
+
+void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n) std::memcpy(to, from, n);
+}
+
+}  // namespace
+
+AudioRendererNative::AudioRendererNative()
+    : preferredFormat_{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0} {}
+
+AudioRendererNative::~AudioRendererNative() {
+    // The services before the client that made them; releasing the client ends the stream.
+    renderClient_ = nullptr;
+    simpleVolume_ = nullptr;
+    audioClient_ = nullptr;
+    owner_ = nullptr;
+}
+
+HString AudioRendererNative::GetDefaultRenderDeviceId() {
+    HStringReference name(u"Windows.Media.Devices.MediaDevice");
+    ComPtr<IMediaDeviceStatics> statics;
+    ThrowIfFailed(RoGetActivationFactory(name.Get(), IMediaDeviceStatics::iid, statics.PutVoid()));
+    HString id;
+    ThrowIfFailed(statics->GetDefaultAudioRenderId(AudioDeviceRole::Default, id.Put()));
+    return id;
+}
+
+HRESULT AudioRendererNative::Activate() {
+    HString id = GetDefaultRenderDeviceId();  // raises before anything changed
+    if (activationStarted_.exchange(true)) return E_ILLEGAL_METHOD_CALL;
+    ComPtr<IActivateAudioInterfaceAsyncOperation> operation;  // the platform keeps its own
+    HRESULT hr = ActivateAudioInterfaceAsync(WindowsGetStringRawBuffer(id.Get(), nullptr), IAudioClient2::iid,
+                                             nullptr, this, operation.Put());
+    if (FAILED(hr)) activationStarted_.store(false);  // no completion will come: a later call may try again
+    return hr;
+}
+
+HRESULT AudioRendererNative::ActivateCompleted(IActivateAudioInterfaceAsyncOperation* operation) {
+    if (!operation) return E_POINTER;
+    if (completed_.exchange(true)) return E_ILLEGAL_METHOD_CALL;
+    if (HRESULT hr = rt::Guard([&] { return StartStream(operation); }); FAILED(hr)) return hr;
+    RaiseActivated();
+    return S_OK;
+}
+
+HRESULT AudioRendererNative::StartStream(IActivateAudioInterfaceAsyncOperation* operation) {
+    HRESULT activation = E_FAIL;
+    ComPtr<IUnknown> activated;  // released on every path
+    if (FAILED(operation->GetActivateResult(&activation, activated.Put())) || FAILED(activation) || !activated)
+        return E_FAIL;
+    audioClient_ = activated.As<IAudioClient2>();
+    NegotiateFormat();
+    ThrowIfFailed(audioClient_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_NOPERSIST, kBufferDuration,
+                                           kPeriodicity, format_.load(std::memory_order_relaxed), nullptr));
+    MakeRing();
+    ThrowIfFailed(audioClient_->GetService(IAudioRenderClient::iid, renderClient_.PutVoid()));
+    ThrowIfFailed(audioClient_->GetService(ISimpleAudioVolume::iid, simpleVolume_.PutVoid()));
+    volumeReady_.store(true);
+    ApplyVolume();  // a volume set before activation reaches the stream here
+    ThrowIfFailed(audioClient_->Start());
+    initialized_.store(1, std::memory_order_release);
+    return S_OK;
+}
+
+void AudioRendererNative::NegotiateFormat() {
+    WAVEFORMATEX* closest = nullptr;
+    HRESULT hr = audioClient_->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, &preferredFormat_, &closest);
+    std::unique_ptr<WAVEFORMATEX, FormatDeleter> match(closest);
+    ThrowIfFailed(hr);
+    WAVEFORMATEX* f = &preferredFormat_;
+    if (hr == S_FALSE) {
+        if (!match) Throw(AUDCLNT_E_UNSUPPORTED_FORMAT);
+        closestMatch_ = std::move(match);
+        f = closestMatch_.get();
+    }
+    format_.store(f, std::memory_order_release);  // the renderer's format getters read it from here on
+
+    const uint32_t frameSize = uint32_t(f->wBitsPerSample / 8) * f->nChannels;
+    const uint32_t blockBytes = f->nAvgBytesPerSec / kBlocksPerSecond;
+    const uint32_t framesPerBlock = frameSize ? blockBytes / frameSize : 0;
+    if (framesPerBlock == 0 || !CopyPathFits(*f, frameSize)) Throw(AUDCLNT_E_UNSUPPORTED_FORMAT);
+    frameSize_ = static_cast<int32_t>(frameSize);
+    framesPerBlock_ = framesPerBlock;
+    // Whole frames only, so a write that wraps at the ring end stays on a frame boundary.
+    // At most 10 x (2^32 / 60) bytes: within Int32.
+    ringSize_ = static_cast<int32_t>(kBlocksInRing * blockBytes / frameSize * frameSize);
+    formatTag_ = f->wFormatTag;
+    channels_ = f->nChannels;
+}
+
+void AudioRendererNative::MakeRing() { ring_.assign(size_t(ringSize_), 0); }
+
+HRESULT AudioRendererNative::WriteSamples(const uint8_t* bytes, uint32_t length) {
+    if (initialized_.load(std::memory_order_acquire) == 0) return S_FALSE;
+    if (!bytes && length) return E_POINTER;
+    PushSamples(bytes, length);
+    return PumpToDevice();
+}
+
+void AudioRendererNative::PushSamples(const uint8_t* bytes, uint32_t length) {
+    const uint32_t inputFrames = length / kInputFrameBytes;
+    const uint32_t ringSize = uint32_t(ringSize_);
+    const uint32_t frameSize = uint32_t(frameSize_);
+    const uint32_t write = uint32_t(writePosition_);
+    uint32_t freeBytes = ringSize;
+    if (readPosition_ >= 0)
+        freeBytes = readPosition_ > writePosition_ ? uint32_t(readPosition_ - writePosition_)
+                                                    : uint32_t(readPosition_ - writePosition_) + ringSize;
+    // Dropped whole unless a frame stays free: equal positions must mean empty.
+    if (freeBytes / frameSize <= inputFrames) return;
+    const uint32_t framesToEnd = (ringSize - write) / frameSize;
+
+    if (formatTag_ == WAVE_FORMAT_PCM) {
+        const uint32_t n = inputFrames * kInputFrameBytes;  // an odd tail of the input is left out
+        const uint32_t first = std::min(n, framesToEnd * frameSize);
+        CopyBytes(ring_.data() + write, bytes, first);
+        CopyBytes(ring_.data(), bytes + first, n - first);
+        AdvanceWrite(n);
+    } else if (formatTag_ != 0) {
+        AdvanceWrite(inputFrames * frameSize);
+        const uint32_t first = std::min(inputFrames, framesToEnd);
+        ConvertToFloat(bytes, first, write);
+        ConvertToFloat(bytes + size_t(first) * kInputFrameBytes, inputFrames - first, 0);
+    }
+    if (readPosition_ < 0) readPosition_ = 0;
+}
+
+void AudioRendererNative::AdvanceWrite(uint32_t bytes) noexcept {
+    uint32_t p = uint32_t(writePosition_) + bytes;
+    if (p >= uint32_t(ringSize_)) p -= uint32_t(ringSize_);
+    writePosition_ = static_cast<int32_t>(p);
+}
+
+// Left and right as channels 1 and 2, silence in the others.
+void AudioRendererNative::ConvertToFloat(const uint8_t* input, uint32_t frames, uint32_t at) {
+    uint8_t* out = ring_.data() + at;
+    const size_t silentBytes = size_t(channels_ - 2) * sizeof(float);
+    for (uint32_t i = 0; i < frames; ++i, input += kInputFrameBytes, out += frameSize_) {
+        int16_t left, right;
+        std::memcpy(&left, input, sizeof left);
+        std::memcpy(&right, input + 2, sizeof right);
+        const float samples[2] = {float(left) * kSampleScale, float(right) * kSampleScale};
+        std::memcpy(out, samples, sizeof samples);
+        if (silentBytes) std::memset(out + sizeof samples, 0, silentBytes);
+    }
+}
+
+uint32_t AudioRendererNative::BufferedBytes() const noexcept {
+    if (readPosition_ < 0) return 0;
+    if (readPosition_ <= writePosition_) return uint32_t(writePosition_ - readPosition_);
+    return uint32_t(writePosition_ - readPosition_ + ringSize_);
+}
+
+bool AudioRendererNative::IsReadyToPlay() {
+    if (readPosition_ < 0 || readPosition_ == writePosition_) return false;
+    uint32_t queued = 0;
+    if (FAILED(audioClient_->GetCurrentPadding(&queued))) queued = 0;
+    if (queued == 0) rebuffering_ = true;  // the device has played everything it was given
+    const uint32_t frames = BufferedBytes() / uint32_t(frameSize_);
+    if (rebuffering_) {
+        if (frames < 2 * framesPerBlock_) return false;
+        rebuffering_ = false;
+    }
+    return frames > 0;
+}
+
+HRESULT AudioRendererNative::PumpToDevice() {
+    if (!IsReadyToPlay()) return S_OK;
+    const uint32_t frameSize = uint32_t(frameSize_);
+    const uint32_t ringSize = uint32_t(ringSize_);
+    const uint32_t blockBytes = framesPerBlock_ * frameSize;
+    while (BufferedBytes() / frameSize >= framesPerBlock_) {
+        uint8_t* area = nullptr;
+        if (HRESULT hr = WaitForDeviceArea(&area); FAILED(hr)) return hr;
+        const uint32_t read = uint32_t(readPosition_);
+        const uint32_t first = std::min(blockBytes, ringSize - read);
+        std::memcpy(area, ring_.data() + read, first);
+        CopyBytes(area + first, ring_.data(), blockBytes - first);
+        renderClient_->ReleaseBuffer(framesPerBlock_, 0);
+        const uint32_t next = read + blockBytes;
+        readPosition_ = static_cast<int32_t>(next >= ringSize ? next - ringSize : next);
+    }
+    return S_OK;
+}
+
+// Asks again at once while the device has too little room: its playing makes room, and
+// this wait is what paces a host that writes faster than the device plays. Any other
+// failure (a removed device) ends the wait at once.
+HRESULT AudioRendererNative::WaitForDeviceArea(uint8_t** area) {
+    std::chrono::steady_clock::time_point deadline{};
+    for (;;) {
+        HRESULT hr = renderClient_->GetBuffer(framesPerBlock_, area);
+        if (SUCCEEDED(hr)) {
+            if (*area) return S_OK;
+            renderClient_->ReleaseBuffer(0, 0);
+            return E_POINTER;
+        }
+        if (hr != AUDCLNT_E_BUFFER_TOO_LARGE) return hr;
+        const auto now = std::chrono::steady_clock::now();
+        if (deadline == std::chrono::steady_clock::time_point{})
+            deadline = now + kRoomWait;
+        else if (now >= deadline)
+            return hr;
+        std::this_thread::yield();
+    }
+}
+
+HRESULT AudioRendererNative::GetFormat(WAVEFORMATEX** format) {
+    if (!format || *format) return E_POINTER;
+    *format = format_.load(std::memory_order_acquire);
+    return S_OK;
+}
+
+HRESULT AudioRendererNative::GetEnabled(int32_t* enabled) {
+    if (!enabled) return E_POINTER;
+    *enabled = enabled_.load();
+    return S_OK;
+}
+
+HRESULT AudioRendererNative::SetEnabled(int32_t enabled) {
+    if (!volumeReady_.load()) return E_NOINTERFACE;
+    enabled_.store(enabled);
+    simpleVolume_->SetMute(enabled == 0, nullptr);
+    return S_OK;
+}
+
+HRESULT AudioRendererNative::GetVolume(int32_t* percent) {
+    if (!percent) return E_POINTER;
+    *percent = volumePercent_.load();
+    return S_OK;
+}
+
+// Stored before the check, ready flag read after: a completion running meanwhile either
+// sees the new percent or is seen here (both are sequentially consistent).
+HRESULT AudioRendererNative::SetVolume(int32_t percent) {
+    volumePercent_.store(percent);
+    if (!volumeReady_.load()) return E_NOINTERFACE;
+    simpleVolume_->SetMasterVolume(Level(percent), nullptr);  // a level above 1.0 is refused, and that is ignored
+    return S_OK;
+}
+
+HRESULT AudioRendererNative::ApplyVolume() {
+    if (!volumeReady_.load()) return E_NOINTERFACE;
+    simpleVolume_->SetMasterVolume(Level(volumePercent_.load()), nullptr);
+    simpleVolume_->SetMute(enabled_.load() == 0, nullptr);
+    return S_OK;
+}
+
+HRESULT AudioRendererNative::SetOwner(AudioRenderer* owner) {
+    if (owner_.Get() != owner) owner_ = owner;
+    return S_OK;
+}
+
+void AudioRendererNative::RaiseActivated() noexcept {
+    if (owner_) owner_->RaiseActivated();
+}
+
+}  // namespace Velnar::Audio
