@@ -31,6 +31,7 @@ public:
     Registry() {
         classes_[u"Windows.UI.Xaml.DependencyObject"] = {{}, &MakeDependencyObjectFactory};
         classes_[u"Windows.Storage.Streams.Buffer"] = {{}, &MakeBufferFactory};
+        classes_[u"Windows.Graphics.Display.DisplayInformation"] = {{}, &MakeDisplayInformationFactory};
         classes_[u"Windows.Media.Devices.MediaDevice"] = {{}, &MakeMediaDeviceFactory};
     }
 

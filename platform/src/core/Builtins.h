@@ -7,6 +7,7 @@ namespace plat::detail {
 
 HRESULT MakeDependencyObjectFactory(IActivationFactory** factory);  // "Windows.UI.Xaml.DependencyObject"
 HRESULT MakeBufferFactory(IActivationFactory** factory);            // "Windows.Storage.Streams.Buffer"
+HRESULT MakeDisplayInformationFactory(IActivationFactory** factory);  // "Windows.Graphics.Display.DisplayInformation"
 HRESULT MakeMediaDeviceFactory(IActivationFactory** factory);       // "Windows.Media.Devices.MediaDevice"
 
 }  // namespace plat::detail
