@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+// A 2x pixel-art scaler between a frame and the bitmap the renderer draws. Pixels are 32-bit
+// words whose bytes, from the lowest, are blue, green, red and a fourth byte. A filter is made
+// for one frame size; a new size means a new filter.
+class IVNVideoFilter
+{
+public:
+    virtual ~IVNVideoFilter() = default;
+
+    IVNVideoFilter(const IVNVideoFilter&) = delete;
+    IVNVideoFilter& operator=(const IVNVideoFilter&) = delete;
+
+    // Reads exactly Width x Height pixels from source, rows of Width pixels without gaps, and
+    // returns OutputBuffer, which the filter keeps and overwrites at the next call.
+    virtual uint32_t* Apply(const uint32_t* source) = 0;
+
+    virtual int32_t ScaleFactor() const { return 2; }
+
+    const int32_t Width;
+    const int32_t Height;
+    const int32_t SourceOffset;  // bytes from the start of the area the kernel reads to pixel (0, 0)
+    const int32_t SourcePitch;   // bytes from one row of that area to the next
+    const int32_t OutputWidth;
+    const int32_t OutputHeight;
+    const int32_t OutputPitch;   // bytes
+    const std::unique_ptr<uint32_t[]> WorkBuffer;  // the filter's bordered copy of the frame, or none
+    const std::unique_ptr<uint32_t[]> OutputBuffer;
+
+protected:
+    // Pixels of border around the frame's copy in WorkBuffer; no border means no WorkBuffer.
+    struct WorkBorder
+    {
+        uint16_t Left;
+        uint16_t Top;
+        uint16_t Right;
+        uint16_t Bottom;
+    };
+
+    // Throws std::invalid_argument for a negative size, or for one whose buffers would need more
+    // than 2^32 - 1 bytes or whose byte fields would not fit an Int32; nothing is allocated then.
+    IVNVideoFilter(int32_t width, int32_t height, WorkBorder border = {})
+        : IVNVideoFilter(PlanLayout(width, height, border))
+    {
+    }
+
+private:
+    struct Layout
+    {
+        int32_t Width;
+        int32_t Height;
+        int32_t SourceOffset;
+        int32_t SourcePitch;
+        std::size_t WorkPixels;  // 0: no WorkBuffer
+        std::size_t OutputPixels;
+    };
+
+    explicit IVNVideoFilter(const Layout& layout)
+        : Width(layout.Width)
+        , Height(layout.Height)
+        , SourceOffset(layout.SourceOffset)
+        , SourcePitch(layout.SourcePitch)
+        , OutputWidth(2 * layout.Width)
+        , OutputHeight(2 * layout.Height)
+        , OutputPitch(8 * layout.Width)
+        , WorkBuffer(layout.WorkPixels != 0 ? std::make_unique<uint32_t[]>(layout.WorkPixels) : nullptr)
+        , OutputBuffer(std::make_unique<uint32_t[]>(layout.OutputPixels))
+    {
+    }
+
+    static Layout PlanLayout(int32_t width, int32_t height, WorkBorder border)
+    {
+        constexpr uint64_t maxField = std::numeric_limits<int32_t>::max();
+        constexpr uint64_t maxBytes = std::numeric_limits<uint32_t>::max();
+        if (width < 0 || height < 0)
+            throw std::invalid_argument("video filter: negative frame size");
+
+        // Bounding the row first keeps every product below 2^63.
+        const uint64_t w = static_cast<uint32_t>(width);
+        const uint64_t h = static_cast<uint32_t>(height);
+        if (8 * w > maxField || 2 * h > maxField || 16 * w * h > maxBytes)
+            throw std::invalid_argument("video filter: output buffer too large");
+
+        Layout layout{width, height, 0, static_cast<int32_t>(4 * w), 0, static_cast<std::size_t>(4 * w * h)};
+        const bool bordered = border.Left != 0 || border.Top != 0 || border.Right != 0 || border.Bottom != 0;
+        if (bordered)
+        {
+            const uint64_t rowPixels = w + border.Left + border.Right;
+            const uint64_t rows = h + border.Top + border.Bottom;
+            const uint64_t offset = 4 * (border.Top * rowPixels + border.Left);
+            if (4 * rowPixels > maxField || offset > maxField || 4 * rowPixels * rows > maxBytes)
+                throw std::invalid_argument("video filter: work buffer too large");
+            layout.SourcePitch = static_cast<int32_t>(4 * rowPixels);
+            layout.SourceOffset = static_cast<int32_t>(offset);
+            layout.WorkPixels = static_cast<std::size_t>(rowPixels * rows);
+        }
+        return layout;
+    }
+};

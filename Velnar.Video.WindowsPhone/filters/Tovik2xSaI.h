@@ -1,0 +1,27 @@
+#pragma once
+
+#include "IVNVideoFilter.h"
+
+#include <vector>
+
+// 2xSaI: each frame pixel becomes itself plus three products of the 4 x 4 neighbourhood from
+// (x - 1, y - 1) to (x + 2, y + 2). The frame is copied into WorkBuffer inside a black border
+// (one column and row before it, two after), so the kernel reads without coordinate checks.
+class Tovik2xSaI final : public IVNVideoFilter
+{
+public:
+    Tovik2xSaI(int32_t width, int32_t height);
+
+    uint32_t* Apply(const uint32_t* source) override;
+
+    // Per-byte means rounded down, computed on the packed words. The fourth bytes are left out
+    // of the sums, so they cannot carry into red; the result's fourth byte is 0.
+    static uint32_t Mean2(uint32_t a, uint32_t b);
+    static uint32_t Mean4(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+
+private:
+    // Equality masks (a byte per pair) of neighbouring work-buffer pixels: each pair is compared
+    // once and read by the up to three frame rows whose neighbourhoods hold it. Three rows of each
+    // kind, used as a ring.
+    std::vector<uint8_t> m_equalities;
+};
