@@ -6,11 +6,16 @@
 #include <memory>
 #include <stdexcept>
 
+// The instruction sets the filter kernels are built for; SSE2 is the x86-64 baseline.
+enum class VNFilterKernel {
+    Sse2,
+    Avx2,
+};
+
 // A 2x pixel-art scaler between a frame and the bitmap the renderer draws. Pixels are 32-bit
 // words whose bytes, from the lowest, are blue, green, red and a fourth byte. A filter is made
 // for one frame size; a new size means a new filter.
-class IVNVideoFilter
-{
+class IVNVideoFilter {
 public:
     virtual ~IVNVideoFilter() = default;
 
@@ -23,20 +28,34 @@ public:
 
     virtual int32_t ScaleFactor() const { return 2; }
 
+    // The kernel every Apply runs: the widest this CPU supports, unless ForceKernel chose another.
+    static VNFilterKernel ChosenKernel() { return KernelChoice(); }
+
+    static bool KernelSupported(VNFilterKernel kernel) {
+        return kernel == VNFilterKernel::Sse2 || __builtin_cpu_supports("avx2");
+    }
+
+    // For tests, so that every path the CPU can run is checked. Returns false, changing nothing,
+    // when the CPU lacks the kernel's instructions.
+    static bool ForceKernel(VNFilterKernel kernel) {
+        if (!KernelSupported(kernel)) return false;
+        KernelChoice() = kernel;
+        return true;
+    }
+
     const int32_t Width;
     const int32_t Height;
     const int32_t SourceOffset;  // bytes from the start of the area the kernel reads to pixel (0, 0)
     const int32_t SourcePitch;   // bytes from one row of that area to the next
     const int32_t OutputWidth;
     const int32_t OutputHeight;
-    const int32_t OutputPitch;   // bytes
+    const int32_t OutputPitch;                     // bytes
     const std::unique_ptr<uint32_t[]> WorkBuffer;  // the filter's bordered copy of the frame, or none
     const std::unique_ptr<uint32_t[]> OutputBuffer;
 
 protected:
     // Pixels of border around the frame's copy in WorkBuffer; no border means no WorkBuffer.
-    struct WorkBorder
-    {
+    struct WorkBorder {
         uint16_t Left;
         uint16_t Top;
         uint16_t Right;
@@ -46,13 +65,16 @@ protected:
     // Throws std::invalid_argument for a negative size, or for one whose buffers would need more
     // than 2^32 - 1 bytes or whose byte fields would not fit an Int32; nothing is allocated then.
     IVNVideoFilter(int32_t width, int32_t height, WorkBorder border = {})
-        : IVNVideoFilter(PlanLayout(width, height, border))
-    {
-    }
+        : IVNVideoFilter(PlanLayout(width, height, border)) {}
 
 private:
-    struct Layout
-    {
+    static VNFilterKernel& KernelChoice() {
+        static VNFilterKernel choice =
+            KernelSupported(VNFilterKernel::Avx2) ? VNFilterKernel::Avx2 : VNFilterKernel::Sse2;
+        return choice;
+    }
+
+    struct Layout {
         int32_t Width;
         int32_t Height;
         int32_t SourceOffset;
@@ -62,24 +84,20 @@ private:
     };
 
     explicit IVNVideoFilter(const Layout& layout)
-        : Width(layout.Width)
-        , Height(layout.Height)
-        , SourceOffset(layout.SourceOffset)
-        , SourcePitch(layout.SourcePitch)
-        , OutputWidth(2 * layout.Width)
-        , OutputHeight(2 * layout.Height)
-        , OutputPitch(8 * layout.Width)
-        , WorkBuffer(layout.WorkPixels != 0 ? std::make_unique<uint32_t[]>(layout.WorkPixels) : nullptr)
-        , OutputBuffer(std::make_unique<uint32_t[]>(layout.OutputPixels))
-    {
-    }
+        : Width(layout.Width),
+          Height(layout.Height),
+          SourceOffset(layout.SourceOffset),
+          SourcePitch(layout.SourcePitch),
+          OutputWidth(2 * layout.Width),
+          OutputHeight(2 * layout.Height),
+          OutputPitch(8 * layout.Width),
+          WorkBuffer(layout.WorkPixels != 0 ? std::make_unique<uint32_t[]>(layout.WorkPixels) : nullptr),
+          OutputBuffer(std::make_unique<uint32_t[]>(layout.OutputPixels)) {}
 
-    static Layout PlanLayout(int32_t width, int32_t height, WorkBorder border)
-    {
+    static Layout PlanLayout(int32_t width, int32_t height, WorkBorder border) {
         constexpr uint64_t maxField = std::numeric_limits<int32_t>::max();
         constexpr uint64_t maxBytes = std::numeric_limits<uint32_t>::max();
-        if (width < 0 || height < 0)
-            throw std::invalid_argument("video filter: negative frame size");
+        if (width < 0 || height < 0) throw std::invalid_argument("video filter: negative frame size");
 
         // Bounding the row first keeps every product below 2^63.
         const uint64_t w = static_cast<uint32_t>(width);
@@ -89,8 +107,7 @@ private:
 
         Layout layout{width, height, 0, static_cast<int32_t>(4 * w), 0, static_cast<std::size_t>(4 * w * h)};
         const bool bordered = border.Left != 0 || border.Top != 0 || border.Right != 0 || border.Bottom != 0;
-        if (bordered)
-        {
+        if (bordered) {
             const uint64_t rowPixels = w + border.Left + border.Right;
             const uint64_t rows = h + border.Top + border.Bottom;
             const uint64_t offset = 4 * (border.Top * rowPixels + border.Left);

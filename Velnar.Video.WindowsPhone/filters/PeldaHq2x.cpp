@@ -3,43 +3,38 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
 // Per-pixel pieces, called from loops; a call between them would spill every value.
 #define VELNAR_KERNEL inline __attribute__((always_inline))
 
-namespace
-{
+namespace {
 // Sixteen bytes: four pixels, eight 16-bit colour values, or sixteen byte masks.
 using Quad = uint32_t __attribute__((vector_size(16)));
 using Octet = int16_t __attribute__((vector_size(16)));
 using Bytes = uint8_t __attribute__((vector_size(16)));
 
 template <class T>
-T Load(const void* p)
-{
+T Load(const void* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 template <class T>
-void Store(void* p, T v)
-{
+void Store(void* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
 constexpr int Blue = 0, Green = 1, Red = 2;
 
 // One colour byte of each of eight pixels, as 16-bit numbers.
-Octet ColourOf(const uint32_t* pixels, int colour)
-{
+Octet ColourOf(const uint32_t* pixels, int colour) {
     const Quad low = (Load<Quad>(pixels) >> (8 * colour)) & 0xFFu;
     const Quad high = (Load<Quad>(pixels + 4) >> (8 * colour)) & 0xFFu;
 #if defined(__SSE2__)
@@ -50,49 +45,43 @@ Octet ColourOf(const uint32_t* pixels, int colour)
 }
 
 // Two sets of eight 16-bit masks to sixteen byte masks, in order.
-Quad PackMasks(Octet low, Octet high)
-{
+Quad PackMasks(Octet low, Octet high) {
 #if defined(__SSE2__)
     return (Quad)_mm_packs_epi16((__m128i)low, (__m128i)high);
 #else
-    return (Quad)__builtin_shufflevector((Bytes)low, (Bytes)high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
-                                         28, 30);
+    return (Quad)__builtin_shufflevector((Bytes)low, (Bytes)high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28,
+                                         30);
 #endif
 }
 
 // The difference test on the byte differences: all ones where the colours are far apart.
 template <class T>
-T FarApart(T dB, T dG, T dR)
-{
+T FarApart(T dB, T dG, T dR) {
     const T brightness = dR + dG + dB;
     const T redBlue = dR - dB;
     const T green = dG + dG - dR - dB;
     return (brightness > 192) | (brightness < -192) | (redBlue > 28) | (redBlue < -28) | (green > 48) | (green < -48);
 }
 
-bool Distinct(uint32_t a, uint32_t b)
-{
+bool Distinct(uint32_t a, uint32_t b) {
     const auto difference = [a, b](int shift) {
         return static_cast<int32_t>((a >> shift) & 0xFFu) - static_cast<int32_t>((b >> shift) & 0xFFu);
     };
     return FarApart(difference(0), difference(8), difference(16)) != 0;
 }
 
-uint8_t DistinctMask(uint32_t a, uint32_t b)
-{
-    return Distinct(a, b) ? 0xFF : 0;
-}
+uint8_t DistinctMask(uint32_t a, uint32_t b) { return Distinct(a, b) ? 0xFF : 0; }
 
 // Blue, green and red of one frame row, 16-bit each, so eight pixels are tested at a time.
-struct ColourPlanes
-{
+struct ColourPlanes {
     int16_t* Colour[3];
 };
 
 // Eight tests: colour planes a from column i, b from column j.
-VELNAR_KERNEL Octet DistinctOctet(const ColourPlanes& a, std::size_t i, const ColourPlanes& b, std::size_t j)
-{
-    const auto difference = [&](int colour) { return Load<Octet>(a.Colour[colour] + i) - Load<Octet>(b.Colour[colour] + j); };
+VELNAR_KERNEL Octet DistinctOctet(const ColourPlanes& a, std::size_t i, const ColourPlanes& b, std::size_t j) {
+    const auto difference = [&](int colour) {
+        return Load<Octet>(a.Colour[colour] + i) - Load<Octet>(b.Colour[colour] + j);
+    };
     return FarApart(difference(Blue), difference(Green), difference(Red));
 }
 
@@ -100,8 +89,7 @@ VELNAR_KERNEL Octet DistinctOctet(const ColourPlanes& a, std::size_t i, const Co
 // and subtracting it leaves every byte's weighted sum divisible before the shift. T is one pixel
 // or four.
 template <uint32_t W5, uint32_t WA, uint32_t WB, uint32_t Shift, class T>
-VELNAR_KERNEL T Blend(T w5, T a, T b)
-{
+VELNAR_KERNEL T Blend(T w5, T a, T b) {
     static_assert(W5 + WA + WB == 1u << Shift);
     constexpr uint32_t colour = 0x00FFFFFF;
     constexpr uint32_t low = ((1u << Shift) - 1) * 0x010101u;
@@ -119,8 +107,7 @@ VELNAR_KERNEL T Blend(T w5, T a, T b)
 //   20 (2,1,1) a, b    21 (2,1,1) c, b     22 (2,1,1) c, a
 //   60 (5,2,1) b, a    61 (5,2,1) a, b     70 (6,1,1) a, b     90 (2,3,3) a, b     100 (14,1,1) a, b
 template <int Code, class T>
-VELNAR_KERNEL T Value(T w5, T c, T a, T b)
-{
+VELNAR_KERNEL T Value(T w5, T c, T a, T b) {
     if constexpr (Code == 0)
         return w5;
     else if constexpr (Code == 10)
@@ -143,25 +130,21 @@ VELNAR_KERNEL T Value(T w5, T c, T a, T b)
         return Blend<6, 1, 1, 3>(w5, a, b);
     else if constexpr (Code == 90)
         return Blend<2, 3, 3, 3>(w5, a, b);
-    else
-    {
+    else {
         static_assert(Code == 100, "no such output value");
         return Blend<14, 1, 1, 4>(w5, a, b);
     }
 }
 
-constexpr bool IsValueCode(int code)
-{
+constexpr bool IsValueCode(int code) {
     for (int known : {0, 10, 11, 12, 20, 21, 22, 60, 61, 70, 90, 100})
-        if (code == known)
-            return true;
+        if (code == known) return true;
     return false;
 }
 
 // The pair of edge neighbours whose difference test decides a conditional output pixel: bit n of
 // the per-pixel test word.
-enum EdgePair : uint8_t
-{
+enum EdgePair : uint8_t {
     P42 = 0,  // w4 : w2
     P26 = 1,  // w2 : w6
     P68 = 2,  // w6 : w8
@@ -169,8 +152,7 @@ enum EdgePair : uint8_t
     Always = 4,
 };
 
-struct OutputRule
-{
+struct OutputRule {
     uint8_t IfDiffer = 0;   // value code when the pair differs (or always)
     uint8_t IfSimilar = 0;  // value code otherwise
     EdgePair Pair = Always;
@@ -178,39 +160,30 @@ struct OutputRule
     constexpr OutputRule() = default;
     constexpr OutputRule(int code) : IfDiffer(static_cast<uint8_t>(code)), IfSimilar(static_cast<uint8_t>(code)) {}
     constexpr OutputRule(EdgePair pair, int ifDiffer, int ifSimilar)
-        : IfDiffer(static_cast<uint8_t>(ifDiffer)), IfSimilar(static_cast<uint8_t>(ifSimilar)), Pair(pair)
-    {
-    }
+        : IfDiffer(static_cast<uint8_t>(ifDiffer)), IfSimilar(static_cast<uint8_t>(ifSimilar)), Pair(pair) {}
 };
 
-struct PatternRule
-{
+struct PatternRule {
     OutputRule TopLeft, TopRight, BottomLeft, BottomRight;
 };
 
-struct RuleTable
-{
+struct RuleTable {
     std::array<PatternRule, 256> Rules{};
     std::array<int, 256> Uses{};
     bool CodesValid = true;
 };
 
-constexpr OutputRule If(EdgePair pair, int ifDiffer, int ifSimilar)
-{
-    return OutputRule(pair, ifDiffer, ifSimilar);
-}
+constexpr OutputRule If(EdgePair pair, int ifDiffer, int ifSimilar) { return OutputRule(pair, ifDiffer, ifSimilar); }
 
 // The hq2x rule table, by groups of patterns that share their four output rules. Pattern bits 0
 // to 7 stand for w1, w2, w3, w4, w6, w7, w8 and w9.
-constexpr RuleTable BuildRules()
-{
+constexpr RuleTable BuildRules() {
     RuleTable t;
     const auto set = [&t](std::initializer_list<int> patterns, OutputRule topLeft, OutputRule topRight,
                           OutputRule bottomLeft, OutputRule bottomRight) {
         for (const OutputRule& r : {topLeft, topRight, bottomLeft, bottomRight})
             t.CodesValid = t.CodesValid && IsValueCode(r.IfDiffer) && IsValueCode(r.IfSimilar);
-        for (int p : patterns)
-        {
+        for (int p : patterns) {
             t.Rules[static_cast<std::size_t>(p)] = {topLeft, topRight, bottomLeft, bottomRight};
             ++t.Uses[static_cast<std::size_t>(p)];
         }
@@ -383,11 +356,9 @@ constexpr RuleTable BuildRules()
 
 constexpr RuleTable Rules = BuildRules();
 
-constexpr bool EveryPatternOnce()
-{
+constexpr bool EveryPatternOnce() {
     for (int uses : Rules.Uses)
-        if (uses != 1)
-            return false;
+        if (uses != 1) return false;
     return Rules.CodesValid;
 }
 static_assert(EveryPatternOnce(), "each of the 256 patterns needs exactly one rule");
@@ -397,8 +368,7 @@ constexpr uint8_t LeftEdge = 0x10, RightEdge = 0x20, TopEdge = 0x40, BottomEdge 
 
 // The pixels of one tile of rows that share a pattern. Each entry is a pixel's offset from the
 // tile's first source pixel followed by the offset of its top-left output pixel.
-struct Batch
-{
+struct Batch {
     const uint32_t* Source;
     uint32_t* Output;
     std::ptrdiff_t Width;
@@ -410,12 +380,10 @@ struct Batch
 };
 
 template <OutputRule R, class T>
-VELNAR_KERNEL T OutputPixel(T tests, T w5, T c, T a, T b)
-{
+VELNAR_KERNEL T OutputPixel(T tests, T w5, T c, T a, T b) {
     if constexpr (R.Pair == Always)
         return Value<R.IfDiffer>(w5, c, a, b);
-    else
-    {
+    else {
         // Both candidates are cheap; selecting by mask keeps the edge test from becoming a branch.
         const T differ = 0u - ((tests >> static_cast<uint32_t>(R.Pair)) & 1u);
         return (Value<R.IfDiffer>(w5, c, a, b) & differ) | (Value<R.IfSimilar>(w5, c, a, b) & ~differ);
@@ -423,14 +391,12 @@ VELNAR_KERNEL T OutputPixel(T tests, T w5, T c, T a, T b)
 }
 
 template <class T>
-struct Outputs
-{
+struct Outputs {
     T TopLeft, TopRight, BottomLeft, BottomRight;
 };
 
 template <std::size_t Pattern, class T>
-VELNAR_KERNEL Outputs<T> ApplyRule(T w1, T w2, T w3, T w4, T w5, T w6, T w7, T w8, T w9, T tests)
-{
+VELNAR_KERNEL Outputs<T> ApplyRule(T w1, T w2, T w3, T w4, T w5, T w6, T w7, T w8, T w9, T tests) {
     constexpr PatternRule rule = Rules.Rules[Pattern];
     return {
         OutputPixel<rule.TopLeft>(tests, w5, w1, w4, w2),
@@ -441,8 +407,7 @@ VELNAR_KERNEL Outputs<T> ApplyRule(T w1, T w2, T w3, T w4, T w5, T w6, T w7, T w
 }
 
 template <std::size_t Pattern>
-constexpr bool UsesEdgeTests()
-{
+constexpr bool UsesEdgeTests() {
     constexpr PatternRule rule = Rules.Rules[Pattern];
     return rule.TopLeft.Pair != Always || rule.TopRight.Pair != Always || rule.BottomLeft.Pair != Always ||
            rule.BottomRight.Pair != Always;
@@ -452,8 +417,7 @@ constexpr bool UsesEdgeTests()
 // top and bottom edges), column offsets to its left and right neighbours (0 at an edge).
 template <std::size_t Pattern>
 VELNAR_KERNEL void ApplyPixel(const uint32_t* up, const uint32_t* mid, const uint32_t* down, std::ptrdiff_t left,
-                              std::ptrdiff_t right, uint32_t tests, uint32_t* top, uint32_t* bottom)
-{
+                              std::ptrdiff_t right, uint32_t tests, uint32_t* top, uint32_t* bottom) {
     const Outputs<uint32_t> o = ApplyRule<Pattern>(up[left], up[0], up[right], mid[left], mid[0], mid[right],
                                                    down[left], down[0], down[right], tests);
     top[0] = o.TopLeft;
@@ -465,12 +429,14 @@ VELNAR_KERNEL void ApplyPixel(const uint32_t* up, const uint32_t* mid, const uin
 // Columns 0 to 2 of four rows of four pixels, turned into one value per column; Skip = 1 takes
 // columns 1 to 3 instead.
 template <int Skip>
-VELNAR_KERNEL std::array<Quad, 3> Columns(Quad r0, Quad r1, Quad r2, Quad r3)
-{
+VELNAR_KERNEL std::array<Quad, 3> Columns(Quad r0, Quad r1, Quad r2, Quad r3) {
     const Quad low01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), low23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-    const Quad high01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), high23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-    const Quad c0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5), c1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
-    const Quad c2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5), c3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+    const Quad high01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7),
+               high23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    const Quad c0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5),
+               c1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    const Quad c2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5),
+               c3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
     if constexpr (Skip == 0)
         return {c0, c1, c2};
     else
@@ -478,15 +444,13 @@ VELNAR_KERNEL std::array<Quad, 3> Columns(Quad r0, Quad r1, Quad r2, Quad r3)
 }
 
 template <std::size_t Pattern>
-void ApplyPattern(const Batch& b)
-{
+void ApplyPattern(const Batch& b) {
     const std::ptrdiff_t width = b.Width;
     const std::ptrdiff_t outputWidth = 2 * width;
     std::size_t i = 0;
     // Four pixels at once. Rows above and at the pixel are read from column x - 1 to x + 2, the row
     // below from x - 2 to x + 1: inside the frame, none of these reads leaves the source.
-    for (; i + 4 <= b.InsideCount; i += 4)
-    {
+    for (; i + 4 <= b.InsideCount; i += 4) {
         const uint32_t* const e = b.Inside + 2 * i;
         const uint32_t* const p[4] = {b.Source + e[0], b.Source + e[2], b.Source + e[4], b.Source + e[6]};
         const auto row = [&p](std::ptrdiff_t offset) {
@@ -520,30 +484,27 @@ void ApplyPattern(const Batch& b)
         storePair(out[2] + outputWidth, bottom23, 0);
         storePair(out[3] + outputWidth, bottom23, 1);
     }
-    for (; i < b.InsideCount; ++i)
-    {
+    for (; i < b.InsideCount; ++i) {
         const uint32_t at = b.Inside[2 * i];
         const uint32_t* const mid = b.Source + at;
         uint32_t* const top = b.Output + b.Inside[2 * i + 1];
         ApplyPixel<Pattern>(mid - width, mid, mid + width, -1, 1, b.Tests[at], top, top + outputWidth);
     }
-    for (std::size_t k = 0; k < b.OnEdgeCount; ++k)
-    {
+    for (std::size_t k = 0; k < b.OnEdgeCount; ++k) {
         const uint32_t at = b.OnEdge[2 * k];
         const uint32_t tests = b.Tests[at];
         const uint32_t* const mid = b.Source + at;
         uint32_t* const top = b.Output + b.OnEdge[2 * k + 1];
-        ApplyPixel<Pattern>((tests & TopEdge) != 0 ? mid : mid - width, mid, (tests & BottomEdge) != 0 ? mid : mid + width,
-                            (tests & LeftEdge) != 0 ? 0 : -1, (tests & RightEdge) != 0 ? 0 : 1, tests, top,
-                            top + outputWidth);
+        ApplyPixel<Pattern>((tests & TopEdge) != 0 ? mid : mid - width, mid,
+                            (tests & BottomEdge) != 0 ? mid : mid + width, (tests & LeftEdge) != 0 ? 0 : -1,
+                            (tests & RightEdge) != 0 ? 0 : 1, tests, top, top + outputWidth);
     }
 }
 
 using PatternFunction = void (*)(const Batch&);
 
 template <std::size_t... Patterns>
-constexpr std::array<PatternFunction, 256> MakeDispatch(std::index_sequence<Patterns...>)
-{
+constexpr std::array<PatternFunction, 256> MakeDispatch(std::index_sequence<Patterns...>) {
     return {&ApplyPattern<Patterns>...};
 }
 
@@ -552,19 +513,16 @@ constexpr std::array<PatternFunction, 256> Dispatch = MakeDispatch(std::make_ind
 // Difference masks (one byte, 0xFF or 0, per pixel pair) between frame row y and the row below
 // it. Entry i is for column i - 1, so entry 0 is the replicated column left of the frame.
 // Vertical: (x, y) : (x, y + 1). Falling: (x, y) : (x + 1, y + 1). Rising: (x + 1, y) : (x, y + 1).
-struct DifferenceRows
-{
+struct DifferenceRows {
     uint8_t* Vertical;
     uint8_t* Falling;
     uint8_t* Rising;
 };
 
-void SplitColours(const uint32_t* row, std::size_t width, ColourPlanes planes)
-{
+void SplitColours(const uint32_t* row, std::size_t width, ColourPlanes planes) {
     std::size_t x = 0;
     for (; x + 8 <= width; x += 8)
-        for (int colour : {Blue, Green, Red})
-            Store(planes.Colour[colour] + x, ColourOf(row + x, colour));
+        for (int colour : {Blue, Green, Red}) Store(planes.Colour[colour] + x, ColourOf(row + x, colour));
     for (; x < width; ++x)
         for (int colour : {Blue, Green, Red})
             planes.Colour[colour][x] = static_cast<int16_t>((row[x] >> (8 * colour)) & 0xFFu);
@@ -574,23 +532,18 @@ void SplitColours(const uint32_t* row, std::size_t width, ColourPlanes planes)
 // which may overlap the run before: each result depends on its column alone, so writing it twice
 // is harmless. Spans narrower than sixteen go to single(x).
 template <class Vector, class Single>
-VELNAR_KERNEL void BySixteen(std::size_t end, Vector&& vector, Single&& single)
-{
-    if (end < 16)
-    {
-        for (std::size_t x = 0; x < end; ++x)
-            single(x);
+VELNAR_KERNEL void BySixteen(std::size_t end, Vector&& vector, Single&& single) {
+    if (end < 16) {
+        for (std::size_t x = 0; x < end; ++x) single(x);
         return;
     }
-    for (std::size_t x = 0; x + 16 < end; x += 16)
-        vector(x);
+    for (std::size_t x = 0; x + 16 < end; x += 16) vector(x);
     vector(end - 16);
 }
 
 // row and below are the same row at the bottom edge.
 void CompareRows(const uint32_t* row, const ColourPlanes& rowPlanes, const uint32_t* below,
-                 const ColourPlanes& belowPlanes, std::size_t width, DifferenceRows out)
-{
+                 const ColourPlanes& belowPlanes, std::size_t width, DifferenceRows out) {
     uint8_t* const vertical = out.Vertical + 1;
     uint8_t* const falling = out.Falling + 1;
     uint8_t* const rising = out.Rising + 1;
@@ -619,13 +572,13 @@ void CompareRows(const uint32_t* row, const ColourPlanes& rowPlanes, const uint3
     falling[width - 1] = rising[width - 1] = vertical[width - 1];
 }
 
-void CompareWithinRow(const uint32_t* row, const ColourPlanes& planes, std::size_t width, uint8_t* out)
-{
+void CompareWithinRow(const uint32_t* row, const ColourPlanes& planes, std::size_t width, uint8_t* out) {
     uint8_t* const across = out + 1;
     BySixteen(
         width - 1,
         [&](std::size_t x) {
-            Store(across + x, PackMasks(DistinctOctet(planes, x, planes, x + 1), DistinctOctet(planes, x + 8, planes, x + 9)));
+            Store(across + x,
+                  PackMasks(DistinctOctet(planes, x, planes, x + 1), DistinctOctet(planes, x + 8, planes, x + 9)));
         },
         [&](std::size_t x) { across[x] = DistinctMask(row[x], row[x + 1]); });
     across[-1] = across[width - 1] = 0;
@@ -634,9 +587,8 @@ void CompareWithinRow(const uint32_t* row, const ColourPlanes& planes, std::size
 // Pattern and edge-pair tests of every pixel of a row, from the difference rows above and below
 // it and the one within it. Entry i of those rows belongs to column i - 1, so for pixel x the
 // pairs left of it are at x and those right of it at x + 1.
-void BuildPatterns(const DifferenceRows& upper, const DifferenceRows& lower, const uint8_t* across,
-                   std::size_t width, uint8_t* patterns, uint8_t* tests)
-{
+void BuildPatterns(const DifferenceRows& upper, const DifferenceRows& lower, const uint8_t* across, std::size_t width,
+                   uint8_t* patterns, uint8_t* tests) {
     const auto build = [&]<class T>(std::size_t x) {
         const auto d = [x](const uint8_t* row, std::size_t offset) {
             if constexpr (sizeof(T) == 1)
@@ -644,40 +596,286 @@ void BuildPatterns(const DifferenceRows& upper, const DifferenceRows& lower, con
             else
                 return Load<T>(row + x + offset);
         };
-        const T pattern = (d(upper.Falling, 0) & 0x01010101u)    // w1
-                          | (d(upper.Vertical, 1) & 0x02020202u) // w2
-                          | (d(upper.Rising, 1) & 0x04040404u)   // w3
-                          | (d(across, 0) & 0x08080808u)         // w4
-                          | (d(across, 1) & 0x10101010u)         // w6
-                          | (d(lower.Rising, 0) & 0x20202020u)   // w7
-                          | (d(lower.Vertical, 1) & 0x40404040u) // w8
-                          | (d(lower.Falling, 1) & 0x80808080u); // w9
-        const T edgeTests = (d(upper.Rising, 0) & 0x01010101u)    // w4 : w2
-                            | (d(upper.Falling, 1) & 0x02020202u) // w2 : w6
-                            | (d(lower.Rising, 1) & 0x04040404u)  // w6 : w8
-                            | (d(lower.Falling, 0) & 0x08080808u); // w8 : w4
-        if constexpr (sizeof(T) == 1)
-        {
+        const T pattern = (d(upper.Falling, 0) & 0x01010101u)       // w1
+                          | (d(upper.Vertical, 1) & 0x02020202u)    // w2
+                          | (d(upper.Rising, 1) & 0x04040404u)      // w3
+                          | (d(across, 0) & 0x08080808u)            // w4
+                          | (d(across, 1) & 0x10101010u)            // w6
+                          | (d(lower.Rising, 0) & 0x20202020u)      // w7
+                          | (d(lower.Vertical, 1) & 0x40404040u)    // w8
+                          | (d(lower.Falling, 1) & 0x80808080u);    // w9
+        const T edgeTests = (d(upper.Rising, 0) & 0x01010101u)      // w4 : w2
+                            | (d(upper.Falling, 1) & 0x02020202u)   // w2 : w6
+                            | (d(lower.Rising, 1) & 0x04040404u)    // w6 : w8
+                            | (d(lower.Falling, 0) & 0x08080808u);  // w8 : w4
+        if constexpr (sizeof(T) == 1) {
             patterns[x] = pattern;
             tests[x] = edgeTests;
-        }
-        else
-        {
+        } else {
             Store(patterns + x, pattern);
             Store(tests + x, edgeTests);
         }
     };
     std::size_t x = 0;
-    for (; x + 16 <= width; x += 16)
-        build.template operator()<Quad>(x);
-    for (; x < width; ++x)
-        build.template operator()<uint8_t>(x);
+    for (; x + 16 <= width; x += 16) build.template operator()<Quad>(x);
+    for (; x < width; ++x) build.template operator()<uint8_t>(x);
 }
-} // namespace
 
-PeldaHq2x::PeldaHq2x(int32_t width, int32_t height)
-    : IVNVideoFilter(width, height)
-{
+// The wide path: every output pixel is one weighted blend, its weights looked up rather than its
+// rule run. For each pattern and each outcome of the four edge-pair tests, each output pixel's
+// weights, in sixteenths: w5, then the neighbours c, a and b of Value, a byte each (w5 lowest).
+// Scaling a blend's weights and divisor by the same power of two keeps every rounded-down byte.
+constexpr uint32_t WeightsOf(int code) {
+    const auto pack = [](uint32_t w5, uint32_t c, uint32_t a, uint32_t b) { return w5 | c << 8 | a << 16 | b << 24; };
+    switch (code) {
+        case 0:
+            return pack(16, 0, 0, 0);
+        case 10:
+            return pack(12, 4, 0, 0);
+        case 11:
+            return pack(12, 0, 4, 0);
+        case 12:
+            return pack(12, 0, 0, 4);
+        case 20:
+            return pack(8, 0, 4, 4);
+        case 21:
+            return pack(8, 4, 0, 4);
+        case 22:
+            return pack(8, 4, 4, 0);
+        case 60:
+            return pack(10, 0, 2, 4);
+        case 61:
+            return pack(10, 0, 4, 2);
+        case 70:
+            return pack(12, 0, 2, 2);
+        case 90:
+            return pack(4, 0, 6, 6);
+        default:
+            return pack(14, 0, 1, 1);  // 100
+    }
+}
+
+// The weights of a pixel's four output pixels (top left, top right, bottom left, bottom right).
+struct alignas(16) WeightRow {
+    uint32_t Quadrant[4];
+};
+
+// Per pattern and value of the pixel's four edge-pair test bits, the row of its output weights.
+// Only 445 of the 4096 rows differ, so they are kept once: both tables stay in the first-level
+// cache when the patterns vary.
+struct WeightTables {
+    std::array<std::array<uint16_t, 16>, 256> RowOf{};
+    std::array<WeightRow, 512> Rows{};
+    std::size_t RowCount = 0;
+};
+
+// Value codes as 0 to 11, so that four of them name a row.
+constexpr uint32_t CodeNumber(int code) {
+    constexpr int codes[] = {0, 10, 11, 12, 20, 21, 22, 60, 61, 70, 90, 100};
+    uint32_t n = 0;
+    while (codes[n] != code) ++n;
+    return n;
+}
+
+constexpr int CodeFor(const OutputRule& rule, uint32_t tests) {
+    const bool differ = rule.Pair == Always || ((tests >> rule.Pair) & 1u) != 0;
+    return differ ? rule.IfDiffer : rule.IfSimilar;
+}
+
+// Built when the program starts: as a constant expression it takes the compiler half a minute.
+WeightTables BuildWeights() {
+    WeightTables t;
+    std::array<uint16_t, 12 * 12 * 12 * 12> rowOfCodes{};  // row number + 1, 0 while unused
+    for (std::size_t pattern = 0; pattern < 256; ++pattern)
+        for (uint32_t tests = 0; tests < 16; ++tests) {
+            const PatternRule& rule = Rules.Rules[pattern];
+            const int codes[4] = {CodeFor(rule.TopLeft, tests), CodeFor(rule.TopRight, tests),
+                                  CodeFor(rule.BottomLeft, tests), CodeFor(rule.BottomRight, tests)};
+            std::size_t key = 0;
+            for (int code : codes) key = 12 * key + CodeNumber(code);
+            if (rowOfCodes[key] == 0) {
+                if (t.RowCount == t.Rows.size())
+                    std::abort();  // the table is fixed, so this cannot happen once it has run
+                t.Rows[t.RowCount] =
+                    WeightRow{{WeightsOf(codes[0]), WeightsOf(codes[1]), WeightsOf(codes[2]), WeightsOf(codes[3])}};
+                rowOfCodes[key] = static_cast<uint16_t>(++t.RowCount);
+            }
+            t.RowOf[pattern][tests] = static_cast<uint16_t>(rowOfCodes[key] - 1);
+        }
+    return t;
+}
+
+const WeightTables Weights = BuildWeights();
+
+const WeightRow& WeightsOfPixel(uint32_t pattern, uint32_t tests) {
+    return Weights.Rows[Weights.RowOf[pattern][tests & 15u]];
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// Compiled for AVX2 throughout; Apply checks the CPU before taking this path.
+using Octet32 = uint32_t __attribute__((vector_size(32)));
+
+Octet32 Load8(const uint32_t* p) { return (Octet32)_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+void Store8(uint32_t* p, Octet32 v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), (__m256i)v); }
+
+// The packed blend with looked-up weights, in sixteenths; T is one pixel or several. A w5 weight
+// of 16 (the pixel itself) keeps w5's fourth byte, as the rule's plain copy does.
+template <class T>
+VELNAR_KERNEL T WeightedBlend(T weights, T w5, T c, T a, T b) {
+    constexpr uint32_t colour = 0x00FFFFFF, low = 0x0F0F0F;
+    const T k5 = weights & 0xFFu, kc = (weights >> 8) & 0xFFu, ka = (weights >> 16) & 0xFFu, kb = weights >> 24;
+    const T w5c = w5 & colour, cc = c & colour, ac = a & colour, bc = b & colour;
+    const T sum = k5 * w5c + kc * cc + ka * ac + kb * bc;
+    const T remainder = (k5 * (w5c & low) + kc * (cc & low) + ka * (ac & low) + kb * (bc & low)) & low;
+    return ((sum - remainder) >> 4) | (w5 & ~colour & (0u - (k5 >> 4)));
+}
+
+// One pixel of the wide path, with the row pointers and column offsets of its neighbours.
+VELNAR_KERNEL void WeightedPixel(const uint32_t* up, const uint32_t* mid, const uint32_t* down, std::ptrdiff_t left,
+                                 std::ptrdiff_t right, uint32_t pattern, uint32_t tests, uint32_t* top,
+                                 uint32_t* bottom) {
+    const uint32_t* const w = WeightsOfPixel(pattern, tests).Quadrant;
+    const uint32_t w5 = mid[0];
+    top[0] = WeightedBlend(w[0], w5, up[left], mid[left], up[0]);
+    top[1] = WeightedBlend(w[1], w5, up[right], up[0], mid[right]);
+    bottom[0] = WeightedBlend(w[2], w5, down[left], down[0], mid[left]);
+    bottom[1] = WeightedBlend(w[3], w5, down[right], mid[right], down[0]);
+}
+
+// Output pixels of one frame row: eight pixels at a time inside the frame, one at a time in the
+// edge columns and in rows too narrow for a run of eight.
+void WeightedRowAvx2(const uint32_t* up, const uint32_t* mid, const uint32_t* down, const uint8_t* patterns,
+                     const uint8_t* tests, std::size_t width, uint32_t* top, uint32_t* bottom) {
+    const auto single = [&](std::size_t x) {
+        WeightedPixel(up + x, mid + x, down + x, x == 0 ? 0 : -1, x + 1 == width ? 0 : 1, patterns[x], tests[x],
+                      top + 2 * x, bottom + 2 * x);
+    };
+    // Each pixel's output depends on its own neighbourhood alone, so the last run of eight may
+    // overlap the one before it.
+    const auto eight = [&](std::size_t x) {
+        __m256i rows[4];
+        for (int i = 0; i < 4; ++i) {
+            const auto weightRow = [&](std::size_t at) {
+                return _mm_load_si128(reinterpret_cast<const __m128i*>(&WeightsOfPixel(patterns[at], tests[at])));
+            };
+            rows[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(weightRow(x + i)), weightRow(x + i + 4), 1);
+        }
+        const __m256i low01 = _mm256_unpacklo_epi32(rows[0], rows[1]), low23 = _mm256_unpacklo_epi32(rows[2], rows[3]);
+        const __m256i high01 = _mm256_unpackhi_epi32(rows[0], rows[1]),
+                      high23 = _mm256_unpackhi_epi32(rows[2], rows[3]);
+        const Octet32 topLeftWeights = (Octet32)_mm256_unpacklo_epi64(low01, low23);
+        const Octet32 topRightWeights = (Octet32)_mm256_unpackhi_epi64(low01, low23);
+        const Octet32 bottomLeftWeights = (Octet32)_mm256_unpacklo_epi64(high01, high23);
+        const Octet32 bottomRightWeights = (Octet32)_mm256_unpackhi_epi64(high01, high23);
+
+        const Octet32 w1 = Load8(up + x - 1), w2 = Load8(up + x), w3 = Load8(up + x + 1);
+        const Octet32 w4 = Load8(mid + x - 1), w5 = Load8(mid + x), w6 = Load8(mid + x + 1);
+        const Octet32 w7 = Load8(down + x - 1), w8 = Load8(down + x), w9 = Load8(down + x + 1);
+        const Octet32 topLeft = WeightedBlend(topLeftWeights, w5, w1, w4, w2);
+        const Octet32 topRight = WeightedBlend(topRightWeights, w5, w3, w2, w6);
+        const Octet32 bottomLeft = WeightedBlend(bottomLeftWeights, w5, w7, w8, w4);
+        const Octet32 bottomRight = WeightedBlend(bottomRightWeights, w5, w9, w6, w8);
+        Store8(top + 2 * x, __builtin_shufflevector(topLeft, topRight, 0, 8, 1, 9, 2, 10, 3, 11));
+        Store8(top + 2 * x + 8, __builtin_shufflevector(topLeft, topRight, 4, 12, 5, 13, 6, 14, 7, 15));
+        Store8(bottom + 2 * x, __builtin_shufflevector(bottomLeft, bottomRight, 0, 8, 1, 9, 2, 10, 3, 11));
+        Store8(bottom + 2 * x + 8, __builtin_shufflevector(bottomLeft, bottomRight, 4, 12, 5, 13, 6, 14, 7, 15));
+    };
+    if (width < 10) {
+        for (std::size_t x = 0; x < width; ++x) single(x);
+        return;
+    }
+    single(0);
+    for (std::size_t x = 1; x + 9 < width; x += 8) eight(x);
+    eight(width - 9);
+    single(width - 1);
+}
+
+// The difference rows sixteen pairs a vector, for rows of at least 33 pixels; narrower ones take
+// the four-lane functions above. Results match those word for word: same test, same layout.
+using Lanes16 = int16_t __attribute__((vector_size(32)));
+
+__m256i Load32Bytes(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+// One colour byte of sixteen pixels, in pixel order: the packs work per half, so the quarters are
+// put back in place.
+Lanes16 ColourOf16(const uint32_t* pixels, int colour) {
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i low = _mm256_and_si256(_mm256_srli_epi32(Load32Bytes(pixels), 8 * colour), byteMask);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(Load32Bytes(pixels + 8), 8 * colour), byteMask);
+    return (Lanes16)_mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
+}
+
+__m256i PackMasks32(Lanes16 low, Lanes16 high) {
+    return _mm256_permute4x64_epi64(_mm256_packs_epi16((__m256i)low, (__m256i)high), 0xD8);
+}
+
+Lanes16 DistinctLanes(const ColourPlanes& a, std::size_t i, const ColourPlanes& b, std::size_t j) {
+    const auto difference = [&](int colour) {
+        return (Lanes16)Load32Bytes(a.Colour[colour] + i) - (Lanes16)Load32Bytes(b.Colour[colour] + j);
+    };
+    const Lanes16 dB = difference(Blue), dG = difference(Green), dR = difference(Red);
+    const Lanes16 brightness = dR + dG + dB;
+    const Lanes16 redBlue = dR - dB;
+    const Lanes16 green = dG + dG - dR - dB;
+    return (brightness > 192) | (brightness < -192) | (redBlue > 28) | (redBlue < -28) | (green > 48) | (green < -48);
+}
+
+void Store32Bytes(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// vector(x) for x = 0, 32, ... and once more for the last 32 columns before end (end >= 32).
+template <class Vector>
+void ByThirtyTwo(std::size_t end, Vector&& vector) {
+    for (std::size_t x = 0; x + 32 < end; x += 32) vector(x);
+    vector(end - 32);
+}
+
+void SplitColoursAvx2(const uint32_t* row, std::size_t width, ColourPlanes planes) {
+    std::size_t x = 0;
+    for (; x + 16 <= width; x += 16)
+        for (int colour : {Blue, Green, Red})
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.Colour[colour] + x),
+                                (__m256i)ColourOf16(row + x, colour));
+    for (; x < width; ++x)
+        for (int colour : {Blue, Green, Red})
+            planes.Colour[colour][x] = static_cast<int16_t>((row[x] >> (8 * colour)) & 0xFFu);
+}
+
+void CompareRowsAvx2(const uint32_t* row, const ColourPlanes& rowPlanes, const uint32_t* below,
+                     const ColourPlanes& belowPlanes, std::size_t width, DifferenceRows out) {
+    if (width < 33) return CompareRows(row, rowPlanes, below, belowPlanes, width, out);
+    uint8_t* const vertical = out.Vertical + 1;
+    uint8_t* const falling = out.Falling + 1;
+    uint8_t* const rising = out.Rising + 1;
+    ByThirtyTwo(width, [&](std::size_t x) {
+        Store32Bytes(vertical + x, PackMasks32(DistinctLanes(rowPlanes, x, belowPlanes, x),
+                                               DistinctLanes(rowPlanes, x + 16, belowPlanes, x + 16)));
+    });
+    ByThirtyTwo(width - 1, [&](std::size_t x) {
+        Store32Bytes(falling + x, PackMasks32(DistinctLanes(rowPlanes, x, belowPlanes, x + 1),
+                                              DistinctLanes(rowPlanes, x + 16, belowPlanes, x + 17)));
+        Store32Bytes(rising + x, PackMasks32(DistinctLanes(rowPlanes, x + 1, belowPlanes, x),
+                                             DistinctLanes(rowPlanes, x + 17, belowPlanes, x + 16)));
+    });
+    falling[-1] = rising[-1] = vertical[0];
+    falling[width - 1] = rising[width - 1] = vertical[width - 1];
+}
+
+void CompareWithinRowAvx2(const uint32_t* row, const ColourPlanes& planes, std::size_t width, uint8_t* out) {
+    if (width < 33) return CompareWithinRow(row, planes, width, out);
+    uint8_t* const across = out + 1;
+    ByThirtyTwo(width - 1, [&](std::size_t x) {
+        Store32Bytes(across + x, PackMasks32(DistinctLanes(planes, x, planes, x + 1),
+                                             DistinctLanes(planes, x + 16, planes, x + 17)));
+    });
+    across[-1] = across[width - 1] = 0;
+}
+#pragma GCC pop_options
+
+}  // namespace
+
+PeldaHq2x::PeldaHq2x(int32_t width, int32_t height) : IVNVideoFilter(width, height) {
     const std::size_t w = static_cast<std::size_t>(Width);
     // About 8192 pixels a tile: enough for most patterns to gather a batch of several four-pixel
     // runs, little enough for the tile's output to stay in cache while the batches write all over it.
@@ -690,11 +888,9 @@ PeldaHq2x::PeldaHq2x(int32_t width, int32_t height)
     m_entries.assign(2 * tilePixels, 0);
 }
 
-uint32_t* PeldaHq2x::Apply(const uint32_t* source)
-{
+uint32_t* PeldaHq2x::Apply(const uint32_t* source) {
     uint32_t* const output = OutputBuffer.get();
-    if (Width == 0 || Height == 0)
-        return output;
+    if (Width == 0 || Height == 0) return output;
 
     const std::size_t width = static_cast<std::size_t>(Width);
     const std::size_t height = static_cast<std::size_t>(Height);
@@ -717,19 +913,35 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
     SplitColours(source, width, planes(0));
     CompareRows(source, planes(0), source, planes(0), width, differenceRows(0));
 
-    for (std::size_t tileTop = 0; tileTop < height; tileTop += m_tileRows)
-    {
+    if (ChosenKernel() == VNFilterKernel::Avx2) {
+        uint8_t* const patterns = m_patterns.data();
+        uint8_t* const tests = m_tests.data();
+        for (std::size_t y = 0; y < height; ++y) {
+            const uint32_t* const mid = source + y * width;
+            const bool last = y + 1 == height;
+            const uint32_t* const down = last ? mid : mid + width;
+            if (!last) SplitColoursAvx2(down, width, planes(y + 1));
+            const DifferenceRows upper = differenceRows(y % 2);
+            const DifferenceRows lower = differenceRows((y + 1) % 2);
+            CompareRowsAvx2(mid, planes(y), down, last ? planes(y) : planes(y + 1), width, lower);
+            CompareWithinRowAvx2(mid, planes(y), width, across);
+            BuildPatterns(upper, lower, across, width, patterns, tests);
+            uint32_t* const top = output + 4 * width * y;
+            WeightedRowAvx2(y == 0 ? mid : mid - width, mid, down, patterns, tests, width, top, top + 2 * width);
+        }
+        return output;
+    }
+
+    for (std::size_t tileTop = 0; tileTop < height; tileTop += m_tileRows) {
         const std::size_t rows = std::min(m_tileRows, height - tileTop);
         uint8_t* const patterns = m_patterns.data();
         uint8_t* const tests = m_tests.data();
-        for (std::size_t row = 0; row < rows; ++row)
-        {
+        for (std::size_t row = 0; row < rows; ++row) {
             const std::size_t y = tileTop + row;
             const uint32_t* const mid = source + y * width;
             const bool last = y + 1 == height;
             const uint32_t* const down = last ? mid : mid + width;
-            if (!last)
-                SplitColours(down, width, planes(y + 1));
+            if (!last) SplitColours(down, width, planes(y + 1));
             const DifferenceRows upper = differenceRows(y % 2);
             const DifferenceRows lower = differenceRows((y + 1) % 2);
             CompareRows(mid, planes(y), down, last ? planes(y) : planes(y + 1), width, lower);
@@ -740,8 +952,7 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
             rowTests[0] |= LeftEdge;
             rowTests[width - 1] |= RightEdge;
             if (y == 0 || last)
-                for (std::size_t x = 0; x < width; ++x)
-                    rowTests[x] |= (y == 0 ? TopEdge : 0) | (last ? BottomEdge : 0);
+                for (std::size_t x = 0; x < width; ++x) rowTests[x] |= (y == 0 ? TopEdge : 0) | (last ? BottomEdge : 0);
         }
 
         // Sort the tile's pixels by pattern, those on the frame's edge in lists of their own.
@@ -751,13 +962,10 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
             return (firstRowInside && row == 0) || (lastRowInside && row + 1 == rows) || width < 3;
         };
         std::array<uint32_t, 256> insideCounts{}, edgeCounts{};
-        for (std::size_t row = 0; row < rows; ++row)
-        {
+        for (std::size_t row = 0; row < rows; ++row) {
             const uint8_t* const rowPatterns = patterns + row * width;
-            if (isEdgeRow(row))
-            {
-                for (std::size_t x = 0; x < width; ++x)
-                    ++edgeCounts[rowPatterns[x]];
+            if (isEdgeRow(row)) {
+                for (std::size_t x = 0; x < width; ++x) ++edgeCounts[rowPatterns[x]];
                 continue;
             }
             ++edgeCounts[rowPatterns[0]];
@@ -765,10 +973,8 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
             // Counted by runs: incrementing one counter pixel after pixel would wait on itself.
             uint8_t current = rowPatterns[1];
             uint32_t run = 0;
-            for (std::size_t x = 1; x + 1 < width; ++x)
-            {
-                if (rowPatterns[x] != current)
-                {
+            for (std::size_t x = 1; x + 1 < width; ++x) {
+                if (rowPatterns[x] != current) {
                     insideCounts[current] += run;
                     current = rowPatterns[x];
                     run = 0;
@@ -780,8 +986,7 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
         // Per pattern: its inside entries, then its edge entries.
         std::array<uint32_t, 256> insideNext, edgeStarts, edgeNext;
         uint32_t total = 0;
-        for (std::size_t pattern = 0; pattern < 256; ++pattern)
-        {
+        for (std::size_t pattern = 0; pattern < 256; ++pattern) {
             insideNext[pattern] = total;
             total += insideCounts[pattern];
             edgeStarts[pattern] = edgeNext[pattern] = total;
@@ -793,13 +998,10 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
             entries[2 * slot + 1] = static_cast<uint32_t>(4 * width * row + 2 * x);
             ++slot;
         };
-        for (std::size_t row = 0; row < rows; ++row)
-        {
+        for (std::size_t row = 0; row < rows; ++row) {
             const uint8_t* const rowPatterns = patterns + row * width;
-            if (isEdgeRow(row))
-            {
-                for (std::size_t x = 0; x < width; ++x)
-                    place(edgeNext[rowPatterns[x]], row, x);
+            if (isEdgeRow(row)) {
+                for (std::size_t x = 0; x < width; ++x) place(edgeNext[rowPatterns[x]], row, x);
                 continue;
             }
             place(edgeNext[rowPatterns[0]], row, 0);
@@ -808,10 +1010,8 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
             // would stall every pixel of a run.
             uint8_t current = rowPatterns[1];
             uint32_t slot = insideNext[current];
-            for (std::size_t x = 1; x + 1 < width; ++x)
-            {
-                if (rowPatterns[x] != current)
-                {
+            for (std::size_t x = 1; x + 1 < width; ++x) {
+                if (rowPatterns[x] != current) {
                     insideNext[current] = slot;
                     current = rowPatterns[x];
                     slot = insideNext[current];
@@ -823,13 +1023,11 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
 
         const uint32_t* const tileSource = source + tileTop * width;
         uint32_t* const tileOutput = output + 4 * width * tileTop;
-        for (std::size_t pattern = 0; pattern < 256; ++pattern)
-        {
+        for (std::size_t pattern = 0; pattern < 256; ++pattern) {
             const uint32_t insideStart = edgeStarts[pattern] - insideCounts[pattern];
             const uint32_t insideCount = insideCounts[pattern];
             const uint32_t edgeCount = edgeNext[pattern] - edgeStarts[pattern];
-            if (insideCount == 0 && edgeCount == 0)
-                continue;
+            if (insideCount == 0 && edgeCount == 0) continue;
             const Batch batch{tileSource,
                               tileOutput,
                               static_cast<std::ptrdiff_t>(width),
@@ -844,37 +1042,16 @@ uint32_t* PeldaHq2x::Apply(const uint32_t* source)
     return output;
 }
 
-bool PeldaHq2x::Differ(uint32_t a, uint32_t b)
-{
-    return Distinct(a, b);
-}
+bool PeldaHq2x::Differ(uint32_t a, uint32_t b) { return Distinct(a, b); }
 
-uint32_t PeldaHq2x::Blend31(uint32_t w5, uint32_t a)
-{
-    return Blend<3, 1, 0, 2>(w5, a, a);
-}
+uint32_t PeldaHq2x::Blend31(uint32_t w5, uint32_t a) { return Blend<3, 1, 0, 2>(w5, a, a); }
 
-uint32_t PeldaHq2x::Blend211(uint32_t w5, uint32_t a, uint32_t b)
-{
-    return Blend<2, 1, 1, 2>(w5, a, b);
-}
+uint32_t PeldaHq2x::Blend211(uint32_t w5, uint32_t a, uint32_t b) { return Blend<2, 1, 1, 2>(w5, a, b); }
 
-uint32_t PeldaHq2x::Blend521(uint32_t w5, uint32_t a, uint32_t b)
-{
-    return Blend<5, 2, 1, 3>(w5, a, b);
-}
+uint32_t PeldaHq2x::Blend521(uint32_t w5, uint32_t a, uint32_t b) { return Blend<5, 2, 1, 3>(w5, a, b); }
 
-uint32_t PeldaHq2x::Blend611(uint32_t w5, uint32_t a, uint32_t b)
-{
-    return Blend<6, 1, 1, 3>(w5, a, b);
-}
+uint32_t PeldaHq2x::Blend611(uint32_t w5, uint32_t a, uint32_t b) { return Blend<6, 1, 1, 3>(w5, a, b); }
 
-uint32_t PeldaHq2x::Blend233(uint32_t w5, uint32_t a, uint32_t b)
-{
-    return Blend<2, 3, 3, 3>(w5, a, b);
-}
+uint32_t PeldaHq2x::Blend233(uint32_t w5, uint32_t a, uint32_t b) { return Blend<2, 3, 3, 3>(w5, a, b); }
 
-uint32_t PeldaHq2x::Blend1411(uint32_t w5, uint32_t a, uint32_t b)
-{
-    return Blend<14, 1, 1, 4>(w5, a, b);
-}
+uint32_t PeldaHq2x::Blend1411(uint32_t w5, uint32_t a, uint32_t b) { return Blend<14, 1, 1, 4>(w5, a, b); }

@@ -9,8 +9,7 @@
 //   w4 w5 w6
 //   w7 w8 w9
 // differ from it, the edges replicated. The frame is read in place; there is no WorkBuffer.
-class PeldaHq2x final : public IVNVideoFilter
-{
+class PeldaHq2x final : public IVNVideoFilter {
 public:
     PeldaHq2x(int32_t width, int32_t height);
 
@@ -38,7 +37,8 @@ private:
     // Per pixel of a tile of m_tileRows rows: the pattern, and the edge-pair tests with edge flags
     // above them. The tile's pixels are then sorted by pattern into m_entries, so that each rule of
     // the table runs once per tile over all its pixels, rather than a jump to an unpredictable rule
-    // at every pixel.
+    // at every pixel. The AVX2 path needs no sorting: it blends every pixel with weights looked up
+    // by pattern, one row at a time, in the first row of m_patterns and m_tests.
     std::size_t m_tileRows = 1;
     std::vector<uint8_t> m_patterns;
     std::vector<uint8_t> m_tests;

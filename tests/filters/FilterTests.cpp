@@ -14,48 +14,37 @@
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 // Counts every allocation in this binary, so a test can show that Apply makes none.
 // Sanitizer builds keep their own allocator and count nothing.
-namespace
-{
+namespace {
 std::size_t g_allocations = 0;
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     ++g_allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1))
-        return p;
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
 
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #endif
 
-namespace
-{
-struct FilterKind
-{
+namespace {
+struct FilterKind {
     const char* Name;
     std::unique_ptr<IVNVideoFilter> (*Make)(int32_t width, int32_t height);
     bool BlackBeyondFrame;  // neighbours outside the frame read as black rather than the edge
 };
 
 template <class Filter>
-std::unique_ptr<IVNVideoFilter> MakeFilter(int32_t width, int32_t height)
-{
+std::unique_ptr<IVNVideoFilter> MakeFilter(int32_t width, int32_t height) {
     return std::make_unique<Filter>(width, height);
 }
 
@@ -64,33 +53,25 @@ const FilterKind Filters[] = {
     {"2xSaI", &MakeFilter<Tovik2xSaI>, true},
 };
 
-std::vector<uint32_t> RandomFrame(int32_t width, int32_t height, uint32_t seed, uint32_t mask = 0x00FFFFFF)
-{
+std::vector<uint32_t> RandomFrame(int32_t width, int32_t height, uint32_t seed, uint32_t mask = 0x00FFFFFF) {
     std::mt19937 random(seed);
     std::vector<uint32_t> frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (uint32_t& p : frame)
-        p = static_cast<uint32_t>(random()) & mask;
+    for (uint32_t& p : frame) p = static_cast<uint32_t>(random()) & mask;
     return frame;
 }
 
-std::vector<uint32_t> Filtered(IVNVideoFilter& filter, const std::vector<uint32_t>& frame)
-{
+std::vector<uint32_t> Filtered(IVNVideoFilter& filter, const std::vector<uint32_t>& frame) {
     const uint32_t* const out = filter.Apply(frame.data());
     return {out, out + static_cast<std::size_t>(filter.OutputWidth) * static_cast<std::size_t>(filter.OutputHeight)};
 }
 
 // Per-byte half, rounded down.
-constexpr uint32_t Half(uint32_t c)
-{
-    return (c >> 1) & 0x7F7F7F;
-}
+constexpr uint32_t Half(uint32_t c) { return (c >> 1) & 0x7F7F7F; }
 
-TEST(VideoFilters, OneColourFrames)
-{
+TEST(VideoFilters, OneColourFrames) {
     // hq2x gives the colour everywhere. 2xSaI meets its black border on the right and at the bottom:
     // the last output column and row are half the colour, the bottom-right pixel is black.
-    struct Case
-    {
+    struct Case {
         const char* Name;
         int32_t Width;
         int32_t Height;
@@ -108,8 +89,7 @@ TEST(VideoFilters, OneColourFrames)
         {"mixed fourth bytes, white", 6, 3, 0xFFFFFF, {0x03, 0xFE, 0x01}},
     };
     for (const Case& c : cases)
-        for (const FilterKind& kind : Filters)
-        {
+        for (const FilterKind& kind : Filters) {
             std::vector<uint32_t> frame(static_cast<std::size_t>(c.Width) * static_cast<std::size_t>(c.Height));
             for (std::size_t i = 0; i < frame.size(); ++i)
                 frame[i] = c.Colour | c.FourthBytes[i % c.FourthBytes.size()] << 24;
@@ -122,16 +102,14 @@ TEST(VideoFilters, OneColourFrames)
             ASSERT_EQ(height, 2 * c.Height);
             int failures = 0;
             for (int32_t y = 0; y < height && failures < 3; ++y)
-                for (int32_t x = 0; x < width && failures < 3; ++x)
-                {
+                for (int32_t x = 0; x < width && failures < 3; ++x) {
                     const bool lastColumn = x == width - 1;
                     const bool lastRow = y == height - 1;
                     uint32_t expected = c.Colour;
                     if (kind.BlackBeyondFrame && (lastColumn || lastRow))
                         expected = lastColumn && lastRow ? 0 : Half(c.Colour);
                     const uint32_t got = out[static_cast<std::size_t>(y * width + x)] & 0x00FFFFFF;
-                    if (got != expected)
-                    {
+                    if (got != expected) {
                         ++failures;
                         ADD_FAILURE() << c.Name << ", " << kind.Name << ": output (" << x << ", " << y << ") is 0x"
                                       << std::hex << got << ", expected 0x" << expected;
@@ -140,8 +118,7 @@ TEST(VideoFilters, OneColourFrames)
         }
 }
 
-TEST(VideoFilters, PaddingAsTheEdgeReadsOnlyShiftsTheOutput)
-{
+TEST(VideoFilters, PaddingAsTheEdgeReadsOnlyShiftsTheOutput) {
     // Columns added on the left and a row on top, holding what the filter reads beyond the edge
     // (black for 2xSaI, the edge pixels for hq2x), must not change any output pixel of the frame.
     // Each padding moves the frame's columns between whole four-pixel runs and a row's remainder.
@@ -149,13 +126,11 @@ TEST(VideoFilters, PaddingAsTheEdgeReadsOnlyShiftsTheOutput)
     constexpr int32_t width = 11, height = 40;
     const std::vector<uint32_t> frame = RandomFrame(width, height, 7, 0x00000081);
     for (const FilterKind& kind : Filters)
-        for (int32_t pad : {1, 2, 3, 4, 5, 6, 7})
-        {
+        for (int32_t pad : {1, 2, 3, 4, 5, 6, 7}) {
             const int32_t paddedWidth = width + pad;
             std::vector<uint32_t> padded(static_cast<std::size_t>(paddedWidth) * (height + 1));
             for (int32_t y = -1; y < height; ++y)
-                for (int32_t x = -pad; x < width; ++x)
-                {
+                for (int32_t x = -pad; x < width; ++x) {
                     const bool inside = x >= 0 && y >= 0;
                     const uint32_t edge = frame[static_cast<std::size_t>(std::max(y, 0) * width + std::max(x, 0))];
                     padded[static_cast<std::size_t>((y + 1) * paddedWidth + x + pad)] =
@@ -174,18 +149,15 @@ TEST(VideoFilters, PaddingAsTheEdgeReadsOnlyShiftsTheOutput)
         }
 }
 
-TEST(Tovik2xSaI, EvenOutputPixelsAreTheSource)
-{
-    struct Case
-    {
+TEST(Tovik2xSaI, EvenOutputPixelsAreTheSource) {
+    struct Case {
         int32_t Width;
         int32_t Height;
         uint32_t Seed;
     };
     // Few colours make the rule's equal-pixel cases common; the fourth byte must survive the copy.
     const Case cases[] = {{1, 1, 1}, {3, 5, 2}, {8, 8, 3}, {13, 7, 4}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::vector<uint32_t> frame = RandomFrame(c.Width, c.Height, c.Seed, 0x83010001);
         Tovik2xSaI filter(c.Width, c.Height);
         const std::vector<uint32_t> out = Filtered(filter, frame);
@@ -197,10 +169,8 @@ TEST(Tovik2xSaI, EvenOutputPixelsAreTheSource)
     }
 }
 
-TEST(Tovik2xSaI, MeansRoundEachByteDown)
-{
-    struct Case
-    {
+TEST(Tovik2xSaI, MeansRoundEachByteDown) {
+    struct Case {
         const char* Name;
         uint32_t Got;
         uint32_t Expected;
@@ -214,26 +184,23 @@ TEST(Tovik2xSaI, MeansRoundEachByteDown)
         {"four, remainders 3", Tovik2xSaI::Mean4(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFCFCFC), 0xFEFEFE},
         {"four, fourth bytes left out", Tovik2xSaI::Mean4(0xFF336699, 0x01000000, 0x7F336699, 0), 0x19334C},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.Got, c.Expected) << c.Name;
+    for (const Case& c : cases) EXPECT_EQ(c.Got, c.Expected) << c.Name;
 }
 
-TEST(PeldaHq2x, BlendsWeightW5First)
-{
+TEST(PeldaHq2x, BlendsWeightW5First) {
     constexpr uint32_t white = 0xFFFFFF;
-    struct Case
-    {
+    struct Case {
         const char* Name;
         uint32_t Got;
         uint32_t Expected;
     };
     const Case cases[] = {
-        {"(3,1) white, black", PeldaHq2x::Blend31(white, 0), 0xBFBFBF},         // 191
-        {"(2,1,1) white, black", PeldaHq2x::Blend211(white, 0, 0), 0x7F7F7F},   // 127
-        {"(5,2,1) white, black", PeldaHq2x::Blend521(white, 0, 0), 0x9F9F9F},   // 159
-        {"(6,1,1) white, black", PeldaHq2x::Blend611(white, 0, 0), 0xBFBFBF},   // 191
-        {"(2,3,3) white, black", PeldaHq2x::Blend233(white, 0, 0), 0x3F3F3F},   // 63
-        {"(14,1,1) white, black", PeldaHq2x::Blend1411(white, 0, 0), 0xDFDFDF}, // 223
+        {"(3,1) white, black", PeldaHq2x::Blend31(white, 0), 0xBFBFBF},          // 191
+        {"(2,1,1) white, black", PeldaHq2x::Blend211(white, 0, 0), 0x7F7F7F},    // 127
+        {"(5,2,1) white, black", PeldaHq2x::Blend521(white, 0, 0), 0x9F9F9F},    // 159
+        {"(6,1,1) white, black", PeldaHq2x::Blend611(white, 0, 0), 0xBFBFBF},    // 191
+        {"(2,3,3) white, black", PeldaHq2x::Blend233(white, 0, 0), 0x3F3F3F},    // 63
+        {"(14,1,1) white, black", PeldaHq2x::Blend1411(white, 0, 0), 0xDFDFDF},  // 223
         {"(2,3,3) mixed bytes", PeldaHq2x::Blend233(0x3264C8, 0x64C800, 0x282828), 0x417341},
         {"(3,1) black w5", PeldaHq2x::Blend31(0, white), 0x3F3F3F},
         {"(5,2,1) first neighbour twice", PeldaHq2x::Blend521(0, white, 0), 0x3F3F3F},
@@ -241,14 +208,11 @@ TEST(PeldaHq2x, BlendsWeightW5First)
         {"(14,1,1) no carry between bytes", PeldaHq2x::Blend1411(0x0F0F0F, white, white), 0x2D2D2D},
         {"(2,1,1) fourth bytes left out", PeldaHq2x::Blend211(0x01336699, 0x80336699, 0xFF336699), 0x336699},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.Got, c.Expected) << c.Name;
+    for (const Case& c : cases) EXPECT_EQ(c.Got, c.Expected) << c.Name;
 }
 
-TEST(PeldaHq2x, DifferenceThresholds)
-{
-    struct Case
-    {
+TEST(PeldaHq2x, DifferenceThresholds) {
+    struct Case {
         const char* Name;
         uint32_t A;
         uint32_t B;
@@ -269,40 +233,35 @@ TEST(PeldaHq2x, DifferenceThresholds)
         {"equal", 0x123456, 0x123456, false},
         {"fourth byte only", 0xFF336699, 0x00336699, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         EXPECT_EQ(PeldaHq2x::Differ(c.A, c.B), c.Differ) << c.Name;
         EXPECT_EQ(PeldaHq2x::Differ(c.B, c.A), c.Differ) << c.Name << ", operands swapped";
     }
 }
 
-TEST(VideoFilters, EmptyFramesCopyNothing)
-{
-    struct Case
-    {
+TEST(VideoFilters, EmptyFramesCopyNothing) {
+    struct Case {
         int32_t Width;
         int32_t Height;
     };
     const Case cases[] = {{0, 0}, {0, 5}, {7, 0}};
     for (const Case& c : cases)
-        for (const FilterKind& kind : Filters)
-        {
+        for (const FilterKind& kind : Filters) {
             const std::unique_ptr<IVNVideoFilter> filter = kind.Make(c.Width, c.Height);
             // A null source shows that nothing is read.
-            EXPECT_EQ(filter->Apply(nullptr), filter->OutputBuffer.get()) << kind.Name << " " << c.Width << "x" << c.Height;
+            EXPECT_EQ(filter->Apply(nullptr), filter->OutputBuffer.get())
+                << kind.Name << " " << c.Width << "x" << c.Height;
             EXPECT_EQ(filter->OutputWidth, 2 * c.Width) << kind.Name;
             EXPECT_EQ(filter->OutputHeight, 2 * c.Height) << kind.Name;
             EXPECT_EQ(filter->OutputPitch, 8 * c.Width) << kind.Name;
         }
 }
 
-TEST(VideoFilters, ApplyReusesItsBuffers)
-{
+TEST(VideoFilters, ApplyReusesItsBuffers) {
     constexpr int32_t width = 13, height = 7;
     const std::vector<uint32_t> first = RandomFrame(width, height, 10);
     const std::vector<uint32_t> second = RandomFrame(width, height, 11, 0x00C0C0C0);
-    for (const FilterKind& kind : Filters)
-    {
+    for (const FilterKind& kind : Filters) {
         const std::unique_ptr<IVNVideoFilter> fresh = kind.Make(width, height);
         const std::vector<uint32_t> expected = Filtered(*fresh, second);
 
@@ -318,11 +277,40 @@ TEST(VideoFilters, ApplyReusesItsBuffers)
     }
 }
 
-TEST(VideoFilters, RejectsSizesThatDoNotFit)
-{
+TEST(VideoFilters, KernelsAgree) {
+    // The wider kernels against the SSE2 one, on sizes around their vector widths and run
+    // boundaries, on frames of few similar colours and on ones whose fourth bytes vary.
+    const VNFilterKernel chosen = IVNVideoFilter::ChosenKernel();
+    const std::pair<uint32_t, const char*> contents[] = {
+        {0x00000081, "four colours"},
+        {0x00C3C3C3, "near colours"},
+        {0xFFFFFFFF, "whole words"},
+        {0x81000081, "four colours, varying fourth bytes"},
+    };
+    uint32_t seed = 100;
+    for (VNFilterKernel kernel : {VNFilterKernel::Avx2}) {
+        if (!IVNVideoFilter::KernelSupported(kernel)) continue;
+        for (const FilterKind& kind : Filters)
+            for (int32_t width : {1, 2, 3, 8, 9, 10, 11, 16, 17, 31, 32, 33, 34, 35, 47, 64, 65, 77})
+                for (int32_t height : {1, 2, 5})
+                    for (const auto& [mask, name] : contents) {
+                        const std::vector<uint32_t> frame = RandomFrame(width, height, ++seed, mask);
+                        ASSERT_TRUE(IVNVideoFilter::ForceKernel(VNFilterKernel::Sse2));
+                        const std::vector<uint32_t> expected = Filtered(*kind.Make(width, height), frame);
+                        ASSERT_TRUE(IVNVideoFilter::ForceKernel(kernel));
+                        const std::vector<uint32_t> got = Filtered(*kind.Make(width, height), frame);
+                        for (std::size_t i = 0; i < got.size(); ++i)
+                            ASSERT_EQ(got[i], expected[i])
+                                << kind.Name << " " << width << "x" << height << ", " << name << ": output ("
+                                << i % (2 * width) << ", " << i / (2 * width) << ")";
+                    }
+    }
+    IVNVideoFilter::ForceKernel(chosen);
+}
+
+TEST(VideoFilters, RejectsSizesThatDoNotFit) {
     constexpr int32_t maxInt = std::numeric_limits<int32_t>::max();
-    struct Case
-    {
+    struct Case {
         const char* Name;
         int32_t Width;
         int32_t Height;
@@ -340,8 +328,7 @@ TEST(VideoFilters, RejectsSizesThatDoNotFit)
         // Empty output, but 2xSaI's bordered copy would need 12 x (2^30 + 2) bytes.
         {"work buffer only", 0, (1 << 30) - 1, false, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         if (c.Hq2xThrows)
             EXPECT_THROW(PeldaHq2x(c.Width, c.Height), std::invalid_argument) << c.Name;
         else
@@ -352,4 +339,4 @@ TEST(VideoFilters, RejectsSizesThatDoNotFit)
             EXPECT_NO_THROW(Tovik2xSaI(c.Width, c.Height)) << c.Name;
     }
 }
-} // namespace
+}  // namespace
