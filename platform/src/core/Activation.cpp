@@ -17,58 +17,68 @@ namespace plat::detail {
 namespace {
 
 struct Library {
-    void* handle = nullptr;
+    std::string path;
+    void* handle = nullptr;  // loaded on first use, under the registry's lock
     DllGetActivationFactoryFn getFactory = nullptr;
 };
 
 struct ClassRegistration {
-    std::string library;                              // empty for the platform's own classes
+    Library* library = nullptr;  // null for the platform's own classes
     HRESULT (*builtin)(IActivationFactory**) = nullptr;
+};
+
+// Lookups by a string view, so an activation allocates no key.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
 };
 
 class Registry {
 public:
     Registry() {
-        classes_[u"Windows.UI.Xaml.DependencyObject"] = {{}, &MakeDependencyObjectFactory};
-        classes_[u"Windows.Storage.Streams.Buffer"] = {{}, &MakeBufferFactory};
-        classes_[u"Windows.Graphics.Display.DisplayInformation"] = {{}, &MakeDisplayInformationFactory};
-        classes_[u"Windows.Media.Devices.MediaDevice"] = {{}, &MakeMediaDeviceFactory};
+        classes_[u"Windows.UI.Xaml.DependencyObject"] = {nullptr, &MakeDependencyObjectFactory};
+        classes_[u"Windows.Storage.Streams.Buffer"] = {nullptr, &MakeBufferFactory};
+        classes_[u"Windows.Graphics.Display.DisplayInformation"] = {nullptr, &MakeDisplayInformationFactory};
+        classes_[u"Windows.Media.Devices.MediaDevice"] = {nullptr, &MakeMediaDeviceFactory};
     }
 
-    void Register(std::u16string name, std::string library) {
+    void Register(std::u16string name, std::string path) {
         std::lock_guard lock(mutex_);
-        classes_[std::move(name)] = {std::move(library), nullptr};
+        Library& lib = libraries_[path];  // nodes stay put, so registrations may point at them
+        lib.path = std::move(path);
+        classes_[std::move(name)] = {&lib, nullptr};
     }
 
     HRESULT GetFactory(std::u16string_view name, IActivationFactory** out) {
         ClassRegistration reg;
+        DllGetActivationFactoryFn get = nullptr;
         {
             std::lock_guard lock(mutex_);
-            auto it = classes_.find(std::u16string(name));
+            auto it = classes_.find(name);
             if (it == classes_.end()) return REGDB_E_CLASSNOTREG;
             reg = it->second;
+            if (!reg.builtin)
+                if (HRESULT hr = Load(*reg.library, &get); FAILED(hr)) return hr;
         }
         if (reg.builtin) return reg.builtin(out);
-        DllGetActivationFactoryFn get = nullptr;
-        if (HRESULT hr = Load(reg.library, &get); FAILED(hr)) return hr;
         HStringReference id(name.data(), name.size());
         return get(id.Get(), out);
     }
 
 private:
     // Libraries stay loaded for the life of the process: objects they made may live on.
-    HRESULT Load(const std::string& path, DllGetActivationFactoryFn* get) {
-        std::lock_guard lock(mutex_);
-        Library& lib = libraries_[path];
+    // Called with the lock held.
+    static HRESULT Load(Library& lib, DllGetActivationFactoryFn* get) {
         if (!lib.handle) {
-            void* h = dlopen(Resolve(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+            void* h = dlopen(Resolve(lib.path).c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!h) return E_MOD_NOT_FOUND;
             auto fn = reinterpret_cast<DllGetActivationFactoryFn>(dlsym(h, "DllGetActivationFactory"));
             if (!fn) {
                 dlclose(h);
                 return E_PROC_NOT_FOUND;
             }
-            lib = {h, fn};
+            lib.handle = h;
+            lib.getFactory = fn;
         }
         *get = lib.getFactory;
         return S_OK;
@@ -85,7 +95,7 @@ private:
     }
 
     std::mutex mutex_;
-    std::unordered_map<std::u16string, ClassRegistration> classes_;
+    std::unordered_map<std::u16string, ClassRegistration, NameHash, std::equal_to<>> classes_;
     std::unordered_map<std::string, Library> libraries_;
 };
 
