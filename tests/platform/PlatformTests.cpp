@@ -194,6 +194,10 @@ TEST(AsyncOperation, CompletedHandlerIsSetOnceAndRunsAtOnceWhenLate) {
     EXPECT_EQ(calls, 1) << "a handler set after completion runs at once";
     EXPECT_EQ(result, 41);
     EXPECT_EQ(op->put_Completed(handler.Get()), E_ILLEGAL_DELEGATE_ASSIGNMENT);
+    op->Complete(7);
+    op->Fail(E_FAIL);
+    ASSERT_EQ(op->GetResults(&result), S_OK) << "later completions change nothing";
+    EXPECT_EQ(result, 41);
 }
 
 TEST(PerformanceCounter, FixedFrequencyAndManualSteps) {

@@ -69,6 +69,8 @@ public:
     }
 
 protected:
+    // Call with mutex_ held.
+    bool StartedLocked() const { return status_ == plat::AsyncStatus::Started; }
     HRESULT ResultCode() {
         std::lock_guard lock(mutex_);
         if (status_ == plat::AsyncStatus::Started) return E_ILLEGAL_METHOD_CALL;
@@ -105,9 +107,11 @@ public:
         });
     }
 
+    // Only the first completion counts: a late one must not replace a result already seen.
     void Complete(T result) {
         {
             std::lock_guard lock(this->mutex_);
+            if (!this->StartedLocked()) return;
             result_ = ValueTraits<T>::FromAbi(result);
         }
         this->Finish(S_OK);
