@@ -69,4 +69,40 @@ int CallCount(std::string_view call) {
     return it == t.calls.end() ? 0 : it->second;
 }
 
+namespace {
+struct ObserverSlot {
+    std::mutex mutex;
+    sim::FailureObserver observer;
+};
+ObserverSlot& Observer() {
+    static ObserverSlot& slot = *new ObserverSlot;  // reports may come while statics are torn down
+    return slot;
+}
+}  // namespace
+
+void SetFailureObserver(FailureObserver observer) {
+    auto& slot = Observer();
+    std::lock_guard lock(slot.mutex);
+    slot.observer = std::move(observer);
+}
+
 }  // namespace plat::sim
+
+namespace plat {
+
+void ReportFailure(const FailureInfo& failure) noexcept {
+    sim::FailureObserver observer;
+    {
+        auto& slot = sim::Observer();
+        std::lock_guard lock(slot.mutex);
+        observer = slot.observer;  // called outside the lock: it may report again
+    }
+    if (!observer) return;
+    try {
+        observer(failure);
+    } catch (...) {
+        // An observer's own failure must not escape a noexcept boundary.
+    }
+}
+
+}  // namespace plat

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <platform/Abi.h>
+#include <platform/Errors.h>
 
 #include <functional>
 #include <string_view>
@@ -27,6 +28,12 @@ PLAT_API void RunOnUiThread(const std::function<void()>& fn);
 PLAT_API void SetManualPerformanceCounter(bool manual);
 PLAT_API void AdvancePerformanceCounter(int64_t counts);
 PLAT_API void SetPerformanceCounter(int64_t value);
+
+// Receives every failure a boundary translates (code and where it arose), on the thread
+// that saw it, and misuse the platform detects (a single-threaded object used from two
+// threads at once). An empty function removes the observer.
+using FailureObserver = std::function<void(const FailureInfo&)>;
+PLAT_API void SetFailureObserver(FailureObserver observer);
 
 // Live platform objects (strings not included): tests check nothing leaks.
 PLAT_API int LiveObjectCount();
