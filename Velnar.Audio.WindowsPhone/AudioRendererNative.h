@@ -2,7 +2,7 @@
 
 #include <platform/Audio.h>
 #include <platform/HString.h>
-#include <runtime/NativeClass.h>
+#include <runtime/Object.h>
 
 #include <atomic>
 #include <memory>
@@ -18,7 +18,7 @@ class AudioRenderer;
 // positions and the rebuffering gate are touched only inside WriteSamples, which one
 // thread at a time calls; the one activation completion runs on a platform worker.
 // Members answer codes of the audio engine; only Activate raises (a missing device).
-class AudioRendererNative : public rt::NativeClass<AudioRendererNative, plat::IActivateAudioInterfaceCompletionHandler> {
+class AudioRendererNative : public rt::Object<AudioRendererNative, plat::IActivateAudioInterfaceCompletionHandler> {
 public:
     AudioRendererNative();
 

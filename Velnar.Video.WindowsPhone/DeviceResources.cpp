@@ -78,7 +78,7 @@ bool CriticalSection::HeldByThisThread() {
     return held_ && owner_ == std::this_thread::get_id();
 }
 
-DeviceResources::DeviceResources() { ComposeOverDependencyObject(); }
+DeviceResources::DeviceResources() { ComposeOver<plat::IDependencyObjectFactory>(plat::kDependencyObjectClass); }
 
 DeviceResources::~DeviceResources() { ReleaseAll(); }
 

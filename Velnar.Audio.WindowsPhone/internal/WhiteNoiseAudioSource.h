@@ -12,7 +12,7 @@ namespace Velnar::Audio::Internal {
 // SetFormat are to be called by one thread at a time, and SampleBuffer refills the one
 // buffer it returns.
 class WhiteNoiseAudioSource
-    : public rt::RuntimeClass<WhiteNoiseAudioSource, Engine::IVNAudioSource, IWhiteNoiseAudioSourceProtectedVirtuals,
+    : public rt::Object<WhiteNoiseAudioSource, Engine::IVNAudioSource, IWhiteNoiseAudioSourceProtectedVirtuals,
                               plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Audio.Internal.WhiteNoiseAudioSource";
@@ -49,7 +49,7 @@ public:
         return Call(accepted, [&] { return SetFormat(formatTag, channels, sampleRate, bitsPerSample, blockAlign); });
     }
 
-    void OnClose() { samples_ = nullptr; }
+    void OnClose() override { samples_ = nullptr; }
 
 protected:
     // Nothing in the system calls it.

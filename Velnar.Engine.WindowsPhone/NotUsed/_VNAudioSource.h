@@ -8,7 +8,7 @@ namespace Velnar::Engine::NotUsed {
 
 // "Velnar.Engine.NotUsed._VNAudioSource": a sample source without samples; no Close.
 class VNAudioSourcePlaceholder final
-    : public rt::RuntimeClass<VNAudioSourcePlaceholder, AudioSourceAnswers<VNAudioSourcePlaceholder>> {
+    : public rt::Object<VNAudioSourcePlaceholder, AudioSourceAnswers<VNAudioSourcePlaceholder>> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNAudioSource";
     using Factory = rt::PlainFactory<VNAudioSourcePlaceholder>;

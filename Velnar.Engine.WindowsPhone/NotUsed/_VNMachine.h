@@ -10,7 +10,7 @@ namespace Velnar::Engine::NotUsed {
 // interfaces IVNMachine requires. No Close: its event sources end at destruction,
 // Event1's first, then the audio one, then the video one.
 class VNMachinePlaceholder final
-    : public rt::RuntimeClass<VNMachinePlaceholder, IVNMachine, MachineControlAnswers<VNMachinePlaceholder>,
+    : public rt::Object<VNMachinePlaceholder, IVNMachine, MachineControlAnswers<VNMachinePlaceholder>,
                               VideoSourceAnswers<VNMachinePlaceholder>, AudioSourceAnswers<VNMachinePlaceholder>,
                               IVNInputSink> {
 public:

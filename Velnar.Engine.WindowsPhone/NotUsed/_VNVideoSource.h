@@ -8,7 +8,7 @@ namespace Velnar::Engine::NotUsed {
 
 // "Velnar.Engine.NotUsed._VNVideoSource": a video source without frames.
 class VNVideoSourcePlaceholder final
-    : public rt::RuntimeClass<VNVideoSourcePlaceholder, VideoSourceAnswers<VNVideoSourcePlaceholder>, plat::IClosable> {
+    : public rt::Object<VNVideoSourcePlaceholder, VideoSourceAnswers<VNVideoSourcePlaceholder>, plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNVideoSource";
     using Factory = rt::PlainFactory<VNVideoSourcePlaceholder>;

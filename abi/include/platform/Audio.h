@@ -90,6 +90,7 @@ struct IAudioClient : IUnknown {
 };
 
 struct IAudioClient2 : IAudioClient {
+    using BaseInterface = IAudioClient;
     static constexpr GUID iid{0x726778CD, 0xF60A, 0x4EDA, {0x82, 0xDE, 0xE4, 0x76, 0x10, 0xCD, 0x78, 0xAA}};
     // No stream is offloaded to hardware here.
     virtual HRESULT IsOffloadCapable(int32_t category, bool* offloadCapable) = 0;

@@ -5,7 +5,7 @@
 #include "core/Faults.h"
 
 #include <platform/sim/Audio.h>
-#include <runtime/NativeClass.h>
+#include <runtime/Object.h>
 
 #include <deque>
 #include <string_view>
@@ -14,7 +14,7 @@ namespace plat::detail::audio {
 namespace {
 
 class ActivationOperation final
-    : public rt::NativeClass<ActivationOperation, IActivateAudioInterfaceAsyncOperation> {
+    : public rt::Object<ActivationOperation, IActivateAudioInterfaceAsyncOperation> {
 public:
     ActivationOperation(HRESULT code, ComPtr<IUnknown> activated) : code_(code), activated_(std::move(activated)) {}
 

@@ -3,7 +3,7 @@
 
 #include "core/Faults.h"
 
-#include <runtime/NativeClass.h>
+#include <runtime/Object.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +20,7 @@ using StreamRef = std::shared_ptr<Stream>;
     std::lock_guard lock(d.mutex);                                     \
     if (d.removed) return AUDCLNT_E_DEVICE_INVALIDATED
 
-class RenderClient final : public rt::NativeClass<RenderClient, IAudioRenderClient> {
+class RenderClient final : public rt::Object<RenderClient, IAudioRenderClient> {
 public:
     explicit RenderClient(StreamRef s) : s_(std::move(s)) {}
 
@@ -67,7 +67,7 @@ private:
     StreamRef s_;
 };
 
-class SimpleVolume final : public rt::NativeClass<SimpleVolume, ISimpleAudioVolume> {
+class SimpleVolume final : public rt::Object<SimpleVolume, ISimpleAudioVolume> {
 public:
     explicit SimpleVolume(StreamRef s) : s_(std::move(s)) {}
 
@@ -106,14 +106,9 @@ constexpr REFERENCE_TIME kMaxBufferDuration = 20'000'000;  // two seconds
 // A stream asking for no particular duration gets one period.
 constexpr REFERENCE_TIME kDefaultPeriod = 100'000;  // 10 ms
 
-class AudioClient final : public rt::NativeClass<AudioClient, IAudioClient2> {
+class AudioClient final : public rt::Object<AudioClient, IAudioClient2> {
 public:
     AudioClient() : s_(std::make_shared<Stream>()) {}
-
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (out && riid == IAudioClient::iid) return Hand(static_cast<IAudioClient*>(this), out);
-        return NativeClass::QueryInterface(riid, out);
-    }
 
     HRESULT Initialize(AUDCLNT_SHAREMODE shareMode, uint32_t streamFlags, REFERENCE_TIME bufferDuration,
                        REFERENCE_TIME periodicity, const WAVEFORMATEX* format, const GUID*) override {

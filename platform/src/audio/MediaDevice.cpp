@@ -10,7 +10,7 @@
 namespace plat::detail {
 namespace {
 
-class MediaDeviceFactory final : public rt::RuntimeClass<MediaDeviceFactory, IActivationFactory, IMediaDeviceStatics> {
+class MediaDeviceFactory final : public rt::Object<MediaDeviceFactory, IActivationFactory, IMediaDeviceStatics> {
 public:
     static constexpr std::u16string_view kName = u"Windows.Media.Devices.MediaDevice";
 

@@ -11,7 +11,7 @@
 namespace plat::detail {
 namespace {
 
-class ByteBuffer final : public rt::RuntimeClass<ByteBuffer, IBuffer, IBufferByteAccess> {
+class ByteBuffer final : public rt::Object<ByteBuffer, IBuffer, IBufferByteAccess> {
 public:
     static constexpr std::u16string_view kName = u"Windows.Storage.Streams.Buffer";
     explicit ByteBuffer(uint32_t capacity) : bytes_(capacity) {}
@@ -37,7 +37,7 @@ private:
     std::atomic<uint32_t> length_{0};
 };
 
-class BufferFactory final : public rt::RuntimeClass<BufferFactory, IBufferFactory, IActivationFactory> {
+class BufferFactory final : public rt::Object<BufferFactory, IBufferFactory, IActivationFactory> {
 public:
     static constexpr std::u16string_view kName = u"Windows.Storage.Streams.BufferFactory";
 

@@ -86,7 +86,7 @@ UiThread& Ui() {
     return ui;
 }
 
-class CoreDispatcher final : public rt::RuntimeClass<CoreDispatcher, ICoreDispatcher> {
+class CoreDispatcher final : public rt::Object<CoreDispatcher, ICoreDispatcher> {
 public:
     static constexpr std::u16string_view kName = u"Windows.UI.Core.CoreDispatcher";
 

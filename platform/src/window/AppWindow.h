@@ -13,7 +13,7 @@
 
 namespace plat::detail {
 
-class AppWindow final : public rt::RuntimeClass<AppWindow, ICoreWindow> {
+class AppWindow final : public rt::Object<AppWindow, ICoreWindow> {
 public:
     static constexpr std::u16string_view kName = u"Windows.UI.Core.CoreWindow";
 

@@ -11,7 +11,7 @@ namespace {
 // The Handled flag every window event's arguments carry; read and written on the UI
 // thread only.
 template <class D, class I>
-class WindowEventArgs : public rt::RuntimeClass<D, I> {
+class WindowEventArgs : public rt::Object<D, I> {
 public:
     HRESULT get_Handled(bool* value) override {
         return this->Call(value, [&] { return handled_; });
@@ -42,7 +42,7 @@ private:
     PhysicalKeyStatus status_;
 };
 
-class PointerPoint final : public rt::RuntimeClass<PointerPoint, IPointerPoint> {
+class PointerPoint final : public rt::Object<PointerPoint, IPointerPoint> {
 public:
     static constexpr std::u16string_view kName = u"Windows.UI.Input.PointerPoint";
     PointerPoint(uint32_t id, Point position) : id_(id), position_(position) {}
