@@ -2,6 +2,7 @@
 
 #include <Velnar/Audio/AudioInterfaces.h>
 #include <Velnar/Engine/Contracts.h>
+#include <Velnar/Engine/Producers.h>
 #include <runtime/Events.h>
 #include <runtime/Factories.h>
 
@@ -12,42 +13,13 @@ namespace Velnar::Audio::Internal {
 // SetFormat are to be called by one thread at a time, and SampleBuffer refills the one
 // buffer it returns.
 class WhiteNoiseAudioSource
-    : public rt::Object<WhiteNoiseAudioSource, Engine::IVNAudioSource, IWhiteNoiseAudioSourceProtectedVirtuals,
-                              plat::IClosable> {
+    : public rt::Object<WhiteNoiseAudioSource, Engine::AudioSourceProducer<WhiteNoiseAudioSource>,
+                        IWhiteNoiseAudioSourceProtectedVirtuals, plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Audio.Internal.WhiteNoiseAudioSource";
     using Factory = rt::StaticsFactory<WhiteNoiseAudioSource, IWhiteNoiseAudioSourceStatics>;
 
     WhiteNoiseAudioSource();
-
-    HRESULT get_FormatTag(int32_t* value) override {
-        return Call(value, [&] { return int32_t(format_.formatTag); });
-    }
-    HRESULT get_Channels(int32_t* value) override {
-        return Call(value, [&] { return int32_t(format_.channels); });
-    }
-    HRESULT get_SampleRate(int32_t* value) override {
-        return Call(value, [&] { return static_cast<int32_t>(format_.samplesPerSec); });
-    }
-    HRESULT get_BlockAlign(int32_t* value) override {
-        return Call(value, [&] { return int32_t(format_.blockAlign); });
-    }
-    HRESULT get_BitsPerSample(int32_t* value) override {
-        return Call(value, [&] { return int32_t(format_.bitsPerSample); });
-    }
-    HRESULT get_SampleBuffer(plat::IBuffer** value) override {
-        return Call(value, [&] { return SampleBuffer(); });
-    }
-    HRESULT add_FormatChanged(Engine::AudioFormatChangedHandler* handler, EventRegistrationToken* token) override {
-        return Call(token, [&] { return formatChanged_.Add(handler); });
-    }
-    HRESULT remove_FormatChanged(EventRegistrationToken token) override {
-        return Call([&] { formatChanged_.Remove(token); });
-    }
-    HRESULT SetFormat(int32_t formatTag, int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
-                      int32_t blockAlign, bool* accepted) override {
-        return Call(accepted, [&] { return SetFormat(formatTag, channels, sampleRate, bitsPerSample, blockAlign); });
-    }
 
     void OnClose() override { samples_ = nullptr; }
 
@@ -58,6 +30,15 @@ protected:
     }
 
 private:
+    friend class Engine::AudioSourceProducer<WhiteNoiseAudioSource>;
+
+    int32_t FormatTag() const { return format_.formatTag; }
+    int32_t Channels() const { return format_.channels; }
+    int32_t SampleRate() const { return static_cast<int32_t>(format_.samplesPerSec); }
+    int32_t BlockAlign() const { return format_.blockAlign; }
+    int32_t BitsPerSample() const { return format_.bitsPerSample; }
+    auto& AudioFormatChanged() { return formatChanged_; }
+
     // The fields of a wave format description.
     struct Format {
         uint16_t formatTag;
@@ -69,7 +50,8 @@ private:
     };
 
     plat::ComPtr<plat::IBuffer> SampleBuffer();
-    bool SetFormat(int32_t formatTag, int32_t channels, int32_t sampleRate, int32_t bitsPerSample, int32_t blockAlign);
+    bool AcceptFormat(int32_t formatTag, int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
+                      int32_t blockAlign);
     static plat::ComPtr<plat::IBuffer> MakeBuffer(uint32_t bytes);
 
     rt::EventSource<Engine::AudioFormatChangedHandler> formatChanged_{this};
