@@ -57,7 +57,7 @@ AudioRendererNative::~AudioRendererNative() {
 }
 
 HString AudioRendererNative::GetDefaultRenderDeviceId() {
-    HStringReference name(u"Windows.Media.Devices.MediaDevice");
+    HStringReference name(plat::kMediaDeviceClass);
     ComPtr<IMediaDeviceStatics> statics;
     ThrowIfFailed(RoGetActivationFactory(name.Get(), IMediaDeviceStatics::iid, statics.PutVoid()));
     HString id;

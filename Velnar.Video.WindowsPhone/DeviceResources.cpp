@@ -28,7 +28,7 @@ private:
 bool IsDeviceLost(HRESULT hr) { return hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET; }
 
 ComPtr<IDisplayInformationStatics> DisplayStatics() {
-    HStringReference name(kDisplayInformationClass.data(), kDisplayInformationClass.size());
+    HStringReference name(kDisplayInformationClass);
     ComPtr<IDisplayInformationStatics> statics;
     ThrowIfFailed(RoGetActivationFactory(name.Get(), IDisplayInformationStatics::iid, statics.PutVoid()));
     return statics;

@@ -19,7 +19,7 @@ constexpr uint32_t kBytesPerStereoFrame = 4;
 WhiteNoiseAudioSource::WhiteNoiseAudioSource() : samples_(MakeBuffer(format_.avgBytesPerSec / kBlocksPerSecond)) {}
 
 plat::ComPtr<plat::IBuffer> WhiteNoiseAudioSource::MakeBuffer(uint32_t bytes) {
-    plat::HStringReference name(u"Windows.Storage.Streams.Buffer");
+    plat::HStringReference name(plat::kBufferClass);
     plat::ComPtr<plat::IBufferFactory> factory;
     plat::ThrowIfFailed(RoGetActivationFactory(name.Get(), plat::IBufferFactory::iid, factory.PutVoid()));
     plat::ComPtr<plat::IBuffer> buffer;

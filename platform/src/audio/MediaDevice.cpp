@@ -12,7 +12,7 @@ namespace {
 
 class MediaDeviceFactory final : public rt::Object<MediaDeviceFactory, IActivationFactory, IMediaDeviceStatics> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.Media.Devices.MediaDevice";
+    static std::u16string RuntimeClassName() { return rt::FactoryName(kMediaDeviceClass); }
 
     HRESULT GetDefaultAudioRenderId(AudioDeviceRole role, HSTRING* deviceId) override {
         return Call(deviceId, [&] {

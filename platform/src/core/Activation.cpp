@@ -36,10 +36,7 @@ struct NameHash {
 class Registry {
 public:
     Registry() {
-        classes_[u"Windows.UI.Xaml.DependencyObject"] = {nullptr, &MakeDependencyObjectFactory};
-        classes_[u"Windows.Storage.Streams.Buffer"] = {nullptr, &MakeBufferFactory};
-        classes_[u"Windows.Graphics.Display.DisplayInformation"] = {nullptr, &MakeDisplayInformationFactory};
-        classes_[u"Windows.Media.Devices.MediaDevice"] = {nullptr, &MakeMediaDeviceFactory};
+        for (const rt::ClassEntry& e : kBuiltinClasses) classes_[std::u16string(e.name)] = {nullptr, e.makeFactory};
     }
 
     void Register(std::u16string name, std::string path) {

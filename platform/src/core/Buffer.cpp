@@ -13,7 +13,7 @@ namespace {
 
 class ByteBuffer final : public rt::Object<ByteBuffer, IBuffer, IBufferByteAccess> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.Storage.Streams.Buffer";
+    static constexpr std::u16string_view kName = kBufferClass;
     explicit ByteBuffer(uint32_t capacity) : bytes_(capacity) {}
 
     HRESULT get_Capacity(uint32_t* out) override {
@@ -39,7 +39,7 @@ private:
 
 class BufferFactory final : public rt::Object<BufferFactory, IBufferFactory, IActivationFactory> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.Storage.Streams.BufferFactory";
+    static std::u16string RuntimeClassName() { return rt::FactoryName(kBufferClass); }
 
     HRESULT Create(uint32_t capacity, IBuffer** out) override {
         return Call(out, [&] {

@@ -88,7 +88,7 @@ UiThread& Ui() {
 
 class CoreDispatcher final : public rt::Object<CoreDispatcher, ICoreDispatcher> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Core.CoreDispatcher";
+    static constexpr std::u16string_view kName = kCoreDispatcherClass;
 
     HRESULT get_HasThreadAccess(bool* out) override {
         return Call(out, [] { return IsUiThread(); });

@@ -62,7 +62,7 @@ DisplayInformation& Display() {
 class DisplayInformationFactory final
     : public rt::Object<DisplayInformationFactory, IActivationFactory, IDisplayInformationStatics> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.Graphics.Display.DisplayInformationFactory";
+    static std::u16string RuntimeClassName() { return rt::FactoryName(kDisplayInformationClass); }
 
     HRESULT ActivateInstance(IInspectable** out) override {
         return Call(out, []() -> ComPtr<IInspectable> { Throw(E_NOTIMPL); });

@@ -27,7 +27,7 @@ private:
 
 class KeyEventArgs final : public WindowEventArgs<KeyEventArgs, IKeyEventArgs> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Core.KeyEventArgs";
+    static constexpr std::u16string_view kName = kKeyEventArgsClass;
     KeyEventArgs(VirtualKey key, PhysicalKeyStatus status) : key_(key), status_(status) {}
 
     HRESULT get_VirtualKey(VirtualKey* value) override {
@@ -44,7 +44,7 @@ private:
 
 class PointerPoint final : public rt::Object<PointerPoint, IPointerPoint> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Input.PointerPoint";
+    static constexpr std::u16string_view kName = kPointerPointClass;
     PointerPoint(uint32_t id, Point position) : id_(id), position_(position) {}
 
     HRESULT get_PointerId(uint32_t* value) override {
@@ -61,7 +61,7 @@ private:
 
 class PointerEventArgs final : public WindowEventArgs<PointerEventArgs, IPointerEventArgs> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Core.PointerEventArgs";
+    static constexpr std::u16string_view kName = kPointerEventArgsClass;
     explicit PointerEventArgs(ComPtr<IPointerPoint> point) : point_(std::move(point)) {}
 
     HRESULT get_CurrentPoint(IPointerPoint** value) override {

@@ -17,7 +17,7 @@ namespace {
 
 class SizeChangedEventArgs final : public rt::Object<SizeChangedEventArgs, ISizeChangedEventArgs> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Xaml.SizeChangedEventArgs";
+    static constexpr std::u16string_view kName = kSizeChangedEventArgsClass;
     SizeChangedEventArgs(Size previous, Size next) : previous_(previous), next_(next) {}
     HRESULT get_PreviousSize(Size* value) override {
         return Call(value, [&] { return previous_; });
@@ -35,7 +35,7 @@ private:
 class SwapChainPanel final
     : public rt::Object<SwapChainPanel, ISwapChainPanel, IFrameworkElement, ISwapChainPanelNative, rt::Composable> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Xaml.Controls.SwapChainPanel";
+    static constexpr std::u16string_view kName = kSwapChainPanelClass;
 
     template <class F>
     auto Locked(F f) -> decltype(f()) {
