@@ -143,6 +143,7 @@ HRESULT ImagingBitmap::Lock(const WICRect* rect, uint32_t flags, IWICBitmapLock*
         if (!Inside(r, width_, height_) || !(flags & (WICBitmapLockRead | WICBitmapLockWrite)) ||
             (flags & ~uint32_t(WICBitmapLockRead | WICBitmapLockWrite)))
             return E_INVALIDARG;
+        CheckFaultPoint("ImagingBitmap.Lock");
         if (!Acquire(write)) return WINCODEC_ERR_ALREADYLOCKED;
         return HandOut(rt::Make<ImagingLock>(ComPtr<ImagingBitmap>(this), r, write), lock);
     });

@@ -2,6 +2,7 @@
 // adapters, what a panel shows, and counters. Component libraries never include this.
 #pragma once
 
+#include <platform/BitmapFrame.h>
 #include <platform/ComPtr.h>
 #include <platform/D3D11.h>
 #include <platform/DWrite.h>
@@ -26,6 +27,8 @@ inline constexpr std::string_view kFaultCreateDxgiFactory = "CreateDXGIFactory1"
 inline constexpr std::string_view kFaultSetSwapChain = "SwapChainPanel.SetSwapChain";
 inline constexpr std::string_view kFaultCreateImagingFactory = "CoCreateInstanceFromApp";
 inline constexpr std::string_view kFaultImagingInterface = "CoCreateInstanceFromApp.Interface";
+inline constexpr std::string_view kFaultImagingLock = "ImagingBitmap.Lock";
+inline constexpr std::string_view kFaultPixelDataAsync = "BitmapFrame.GetPixelDataAsync";
 
 // A new panel of the given size (device-independent pixels) and composition scale.
 // Nothing is checked: negative, 0 and NaN sizes are what the tests need.
@@ -95,5 +98,24 @@ PLAT_API void ResetGraphics();
 
 // The face a text format resolved its family to (for example "Liberation Sans").
 PLAT_API std::u16string ResolvedFontFamily(IDWriteTextFormat* format);
+
+// ---- decoded bitmap frames ----
+
+// What a frame made by CreateBitmapFrame reports and decodes to.
+struct BitmapFrameDescription {
+    uint32_t width = 0;  // PixelWidth and PixelHeight
+    uint32_t height = 0;
+    BitmapPixelFormat format = BitmapPixelFormat::Bgra8;
+    bool quarterTurn = false;    // the oriented sizes are swapped
+    std::vector<uint8_t> bytes;  // what a decode hands back, of any length
+    HRESULT decodeError = S_OK;  // a failure code makes every decode of the frame fail with it
+};
+PLAT_API ComPtr<IBitmapFrame> CreateBitmapFrame(BitmapFrameDescription description);
+
+// While held, decodes started from now on wait and complete only when released.
+PLAT_API void HoldImageDecodes(bool hold);
+// Releases held decodes and waits until every decode started so far has completed,
+// those started on the UI thread included. Not from the UI thread.
+PLAT_API void WaitForImageDecodes();
 
 }  // namespace plat::sim
