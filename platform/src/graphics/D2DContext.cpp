@@ -1,5 +1,6 @@
 // Direct2D factory, device, device context, bitmaps and brushes; drawing through Cairo.
 #include "graphics/D2D.h"
+#include "graphics/MadeBitmaps.h"
 #include "graphics/Text.h"
 
 #include <algorithm>
@@ -288,6 +289,7 @@ HRESULT DeviceContext::CreateBitmap(D2D1_SIZE_U size, const void* srcData, uint3
         CheckFaultPoint("D2DContext.CreateBitmap");
         auto made = rt::Make<Bitmap>(device_, size, format, dpiX, dpiY, D2D1_BITMAP_OPTIONS_NONE, nullptr);
         if (srcData) ThrowIfFailed(made->CopyFromMemory(nullptr, srcData, pitch));
+        RecordBitmap({false, size.width, size.height, pitch, uint64_t(pitch) * size.height});
         return HandOut(std::move(made), bitmap);
     });
 }

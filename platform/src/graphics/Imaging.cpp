@@ -1,5 +1,6 @@
 // The imaging component: its factory, bitmaps in memory and their locks, and
 // CoCreateInstanceFromApp.
+#include "graphics/MadeBitmaps.h"
 #include "graphics/Native.h"
 
 #include <platform/Imaging.h>
@@ -171,6 +172,7 @@ public:
             auto made = rt::Make<ImagingBitmap>(width, height, format);
             for (uint32_t y = 0; y < height; ++y)
                 std::memcpy(made->Row(int32_t(y)), buffer + size_t(y) * stride, rowBytes);
+            RecordBitmap({true, width, height, stride, bufferSize});
             return HandOut(std::move(made), bitmap);
         });
     }

@@ -92,8 +92,20 @@ struct GraphicsCounters {
 };
 PLAT_API GraphicsCounters Counters();
 
-// Back to the start: counters 0, a display of 96 DPI, portrait native and current, the
-// first default adapter again. Devices alive keep their state.
+// The pixel bitmaps made from memory since ResetGraphics, in order: Direct2D's
+// CreateBitmap (pitch as passed) and the imaging factory's CreateBitmapFromMemory
+// (stride and buffer size as passed).
+struct MadeBitmap {
+    bool imaging;
+    uint32_t width;
+    uint32_t height;
+    uint32_t pitch;
+    uint64_t bytes;
+};
+PLAT_API std::vector<MadeBitmap> MadeBitmaps();
+
+// Back to the start: counters 0, no made bitmaps recorded, a display of 96 DPI, portrait
+// native and current, the first default adapter again. Devices alive keep their state.
 PLAT_API void ResetGraphics();
 
 // The face a text format resolved its family to (for example "Liberation Sans").
