@@ -96,7 +96,8 @@ void VideoRenderer::AddOverlay(IVNVideoRenderer* overlay) {
 void VideoRenderer::RemoveOverlay(IVNVideoRenderer* overlay) {
     ComPtr<IVNVideoRenderer> removed;  // released after the lock is left
     Locked lock(DeviceLock);
-    auto it = std::find_if(Overlays.begin(), Overlays.end(), [&](const auto& o) { return SameObject(o.Get(), overlay); });
+    auto it =
+        std::find_if(Overlays.begin(), Overlays.end(), [&](const auto& o) { return SameObject(o.Get(), overlay); });
     if (it == Overlays.end()) return;
     removed = std::move(*it);
     Overlays.erase(it);
@@ -406,23 +407,26 @@ void VideoRenderer::SetBounds(const D2D1_RECT_F& bounds) {
 // ---- layout: W x H is the panel in device-independent pixels, fw x fh the frame ----
 
 VideoRenderer::ActiveSet VideoRenderer::Active() {
-    if (CurrentOrientation == DisplayOrientations::Portrait || CurrentOrientation == DisplayOrientations::PortraitFlipped)
+    if (CurrentOrientation == DisplayOrientations::Portrait ||
+        CurrentOrientation == DisplayOrientations::PortraitFlipped)
         return {PortraitScaling, PortraitAspect, PortraitAlignment, PortraitZoom};
     return {LandscapeScaling, LandscapeAspect, LandscapeAlignment, LandscapeZoom};
 }
 
 // Nothing is laid out without a frame and a panel to divide by.
-bool VideoRenderer::HasLayoutSizes() {
-    return HasFrame() && Usable(LogicalSize.Width) && Usable(LogicalSize.Height);
-}
+bool VideoRenderer::HasLayoutSizes() { return HasFrame() && Usable(LogicalSize.Width) && Usable(LogicalSize.Height); }
 
 double VideoRenderer::GetAspectRatio() {
     const double frame = double(FrameWidth) / double(FrameHeight);
     switch (int32_t(Active().Aspect)) {
-        case 1: return 4.0 / 3.0;
-        case 2: return 16.0 / 9.0;
-        case 3: return LogicalSize.Height == 0.0f ? frame : double(LogicalSize.Width / LogicalSize.Height);
-        default: return frame;
+        case 1:
+            return 4.0 / 3.0;
+        case 2:
+            return 16.0 / 9.0;
+        case 3:
+            return LogicalSize.Height == 0.0f ? frame : double(LogicalSize.Width / LogicalSize.Height);
+        default:
+            return frame;
     }
 }
 
@@ -447,7 +451,8 @@ void VideoRenderer::UpdateZoomLimits() {
             set.Aspect = 3;
             set.Alignment = 0;
             break;
-        default: break;
+        default:
+            break;
     }
     if (!HasLayoutSizes()) return;
     const float W = LogicalSize.Width, H = LogicalSize.Height;
@@ -553,10 +558,18 @@ void VideoRenderer::UpdateVideoRect() {
 void VideoRenderer::UpdateVideoTransform() {
     float angle = 0;
     switch (int32_t(Rotation)) {
-        case 1: angle = -90.0f; break;
-        case 2: angle = 180.0f; break;
-        case 3: angle = -270.0f; break;
-        default: VideoTransform = OrientationTransform2D; return;
+        case 1:
+            angle = -90.0f;
+            break;
+        case 2:
+            angle = 180.0f;
+            break;
+        case 3:
+            angle = -270.0f;
+            break;
+        default:
+            VideoTransform = OrientationTransform2D;
+            return;
     }
     D2D1_MATRIX_3X2_F turn;
     D2D1MakeRotateMatrix(angle, {LogicalSize.Width * 0.5f, LogicalSize.Height * 0.5f}, &turn);

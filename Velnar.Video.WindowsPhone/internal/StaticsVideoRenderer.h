@@ -13,9 +13,8 @@
 
 namespace Velnar::Video::Internal {
 
-class StaticsVideoRenderer final
-    : public rt::Object<StaticsVideoRenderer, IStaticsVideoRendererPublicNonVirtuals, plat::IClosable,
-                        Engine::IVNVideoRenderer> {
+class StaticsVideoRenderer final : public rt::Object<StaticsVideoRenderer, IStaticsVideoRendererPublicNonVirtuals,
+                                                     plat::IClosable, Engine::IVNVideoRenderer> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Video.Internal.StaticsVideoRenderer";
     using Factory = rt::PlainFactory<StaticsVideoRenderer>;

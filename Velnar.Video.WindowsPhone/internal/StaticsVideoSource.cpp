@@ -70,11 +70,12 @@ void StaticsVideoSource::ShowImage(IBitmapFrame* frame) {
     ThrowIfFailed(frame->GetPixelDataAsync(decode.Put()));
     ComPtr<StaticsVideoSource> self(this);
     ComPtr<IBitmapFrame> kept(frame);
-    ThrowIfFailed(decode->put_Completed(rt::MakeDelegate<AsyncOperationCompletedHandler<IPixelDataProvider*>>(
-                                            [self, kept](IAsyncOperation<IPixelDataProvider*>* done, AsyncStatus status) {
-                                                self->CompleteImage(kept.Get(), done, status);
-                                            })
-                                            .Get()));
+    ThrowIfFailed(
+        decode->put_Completed(rt::MakeDelegate<AsyncOperationCompletedHandler<IPixelDataProvider*>>(
+                                  [self, kept](IAsyncOperation<IPixelDataProvider*>* done, AsyncStatus status) {
+                                      self->CompleteImage(kept.Get(), done, status);
+                                  })
+                                  .Get()));
 }
 
 void StaticsVideoSource::CompleteImage(IBitmapFrame* frame, IAsyncOperation<IPixelDataProvider*>* operation,

@@ -28,8 +28,8 @@ TEST_F(RendererPixels, PictureInsideTheVideoRectBlackOutside) {
         {"linear", 1, 0, kRed, 0},
         {"2xSaI", 2, 0, kRed, 0},
         {"hq2x", 3, 0, kRed, 0},
-        {"grey", 0, 1, 0xFF4C4C4Cu, 1},         // 0.299 of red
-        {"sepia", 0, 2, 0xFF645945u, 1},        // 0.393, 0.349, 0.272 of red
+        {"grey", 0, 1, 0xFF4C4C4Cu, 1},   // 0.299 of red
+        {"sepia", 0, 2, 0xFF645945u, 1},  // 0.393, 0.349, 0.272 of red
         {"effect 5 as none", 0, 5, kRed, 0},
         {"hq2x grey: the scale is halved", 3, 1, 0xFF4C4C4Cu, 1},
         {"linear sepia", 1, 2, 0xFF645945u, 1},

@@ -102,72 +102,62 @@ TEST_F(RendererShape, FactoryInstanceAndDefaults) {
     EXPECT_EQ(extra, 77);
 }
 
+// Panel W x H in DIPs and frame fw x fh.
+struct Sizes {
+    double W, H;
+    int32_t fw, fh;
+};
+constexpr Sizes kWide{800, 480, 256, 240};
+constexpr Sizes kTall{480, 800, 256, 240};
+constexpr float kMax = 2.1333334f;  // 480 x (256 / 240) / 240: the maximum of a 256 x 240 frame in kWide
+constexpr float kThird = 3.3333333f;
+constexpr float kFit = 0.78125f;  // 800 / 1024
+
 TEST_F(RendererShape, LayoutTable) {
     struct Case {
         const char* what;
-        double W, H;
-        int32_t fw, fh;
-        Layout layout;
+        Sizes sizes;
+        Layout layout;       // scaling, aspect, alignment, zoom, rotation, filter mode
         D2D1_RECT_F bounds;  // left, top, right, bottom
         Limits after;        // zoom written back, fit, maximum, minimum, aspect
     };
     const Case cases[] = {
-        {"contain 800x480", 800, 480, 256, 240, {}, {144, 0, 656, 480}, {2.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"contain 480x800", 480, 800, 256, 240, {}, {0, 175, 480, 625}, {1.875f, 1.875f, 3.3333333f, 1.0f, 0}},
-        {"cover 800x480", 800, 480, 256, 240, {1}, {0, -135, 800, 615}, {3.125f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"stretch 800x480", 800, 480, 256, 240, {2}, {0, 0, 800, 480}, {2.0f, 2.0f, 3.3333333f, 1.0f, 3}},
-        {"contain quarter turn", 800, 480, 256, 240, {.rotation = 1}, {160, 15, 640, 465},
-         {1.875f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"stretch quarter turn", 800, 480, 256, 240, {2, 0, 0, 1.0f, 1}, {160, -160, 640, 640},
-         {3.3333333f, 2.0f, 3.3333333f, 1.0f, 3}},
-        {"cover three quarter turns", 800, 480, 256, 240, {1, 0, 0, 1.0f, 3}, {-26.666666f, -160, 826.66667f, 640},
-         {3.3333333f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom start", 800, 480, 256, 240, {3, 0, 1, 1.5f}, {0, 60, 384, 420}, {1.5f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom end", 800, 480, 256, 240, {3, 0, 2, 1.5f}, {416, 60, 800, 420}, {1.5f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom centred", 800, 480, 256, 240, {3, 0, 0, 1.5f}, {208, 60, 592, 420},
-         {1.5f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom alignment 9 centres", 800, 480, 256, 240, {3, 0, 9, 1.5f}, {208, 60, 592, 420},
-         {1.5f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom 16:9 start", 800, 480, 256, 240, {3, 2, 1, 1.5f}, {80, 0, 720, 360}, {1.5f, 3.125f, 2.0f, 1.0f, 2}},
-        {"custom 16:9 zoom 5 clamped", 800, 480, 256, 240, {3, 2, 0, 5.0f}, {-26.666666f, 0, 826.66667f, 480},
-         {2.0f, 3.125f, 2.0f, 1.0f, 2}},
-        {"custom quarter turn start", 800, 480, 256, 240, {3, 0, 1, 1.5f, 1}, {208, -160, 592, 200},
-         {1.5f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom quarter turn end", 800, 480, 256, 240, {3, 0, 2, 1.5f, 1}, {208, 280, 592, 640},
-         {1.5f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom aspect 9 as the frame's", 800, 480, 256, 240, {3, 9, 0, 1.5f}, {208, 60, 592, 420},
-         {1.5f, 2.0f, 2.1333334f, 1.0f, 9}},
-        {"640x480 contain", 800, 480, 640, 480, {}, {80, 0, 720, 480}, {1.0f, 1.0f, 1.3333334f, 1.0f, 0}},
-        {"320x240 contain in 480x800", 480, 800, 320, 240, {}, {0, 220, 480, 580}, {1.5f, 1.5f, 3.3333333f, 1.0f, 0}},
-        {"zoom 0.5 raised, contain writes 2", 800, 480, 256, 240, {0, 0, 0, 0.5f}, {144, 0, 656, 480},
-         {2.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom NaN zoom to the minimum", 800, 480, 256, 240, {3, 0, 0, kNaN}, {272, 120, 528, 360},
-         {1.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom infinite zoom to the maximum", 800, 480, 256, 240, {3, 0, 0, kInfinity},
-         {126.933334f, -16, 673.066666f, 496}, {2.1333334f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom zero zoom", 800, 480, 256, 240, {3, 0, 0, 0.0f}, {272, 120, 528, 360},
-         {1.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"custom negative zoom", 800, 480, 256, 240, {3, 0, 0, -4.0f}, {272, 120, 528, 360},
-         {1.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"contain normalizes aspect 2", 800, 480, 256, 240, {0, 2, 1}, {144, 0, 656, 480},
-         {2.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"scaling 5 as contain, aspect kept", 800, 480, 256, 240, {5, 2}, {0, 15, 800, 465},
-         {1.875f, 3.125f, 2.0f, 1.0f, 2}},
-        {"rotation 7 as none", 800, 480, 256, 240, {.rotation = 7}, {144, 0, 656, 480},
-         {2.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"rotation -1 as none", 800, 480, 256, 240, {.rotation = -1}, {144, 0, 656, 480},
-         {2.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"hq2x lays out the frame's size", 800, 480, 256, 240, {.filterMode = 3}, {144, 0, 656, 480},
-         {2.0f, 2.0f, 2.1333334f, 1.0f, 0}},
-        {"wide frame: fit below 1 lowers the minimum", 800, 480, 1024, 240, {3, 0, 0, 0.5f}, {0, 146.25f, 800, 333.75f},
-         {0.78125f, 0.78125f, 2.0f, 0.78125f, 0}},
+        {"contain", kWide, {}, {144, 0, 656, 480}, {2, 2, kMax, 1, 0}},
+        {"contain, tall", kTall, {}, {0, 175, 480, 625}, {1.875f, 1.875f, kThird, 1, 0}},
+        {"cover", kWide, {1}, {0, -135, 800, 615}, {3.125f, 2, kMax, 1, 0}},
+        {"stretch", kWide, {2}, {0, 0, 800, 480}, {2, 2, kThird, 1, 3}},
+        {"contain, quarter turn", kWide, {0, 0, 0, 1, 1}, {160, 15, 640, 465}, {1.875f, 2, kMax, 1, 0}},
+        {"stretch, quarter turn", kWide, {2, 0, 0, 1, 1}, {160, -160, 640, 640}, {kThird, 2, kThird, 1, 3}},
+        {"cover, 3 turns", kWide, {1, 0, 0, 1, 3}, {-26.666666f, -160, 826.66667f, 640}, {kThird, 2, kMax, 1, 0}},
+        {"custom start", kWide, {3, 0, 1, 1.5f}, {0, 60, 384, 420}, {1.5f, 2, kMax, 1, 0}},
+        {"custom end", kWide, {3, 0, 2, 1.5f}, {416, 60, 800, 420}, {1.5f, 2, kMax, 1, 0}},
+        {"custom centred", kWide, {3, 0, 0, 1.5f}, {208, 60, 592, 420}, {1.5f, 2, kMax, 1, 0}},
+        {"custom alignment 9 centres", kWide, {3, 0, 9, 1.5f}, {208, 60, 592, 420}, {1.5f, 2, kMax, 1, 0}},
+        {"custom 16:9 start", kWide, {3, 2, 1, 1.5f}, {80, 0, 720, 360}, {1.5f, 3.125f, 2, 1, 2}},
+        {"custom 16:9 zoom 5", kWide, {3, 2, 0, 5}, {-26.666666f, 0, 826.66667f, 480}, {2, 3.125f, 2, 1, 2}},
+        {"custom turned, start", kWide, {3, 0, 1, 1.5f, 1}, {208, -160, 592, 200}, {1.5f, 2, kMax, 1, 0}},
+        {"custom turned, end", kWide, {3, 0, 2, 1.5f, 1}, {208, 280, 592, 640}, {1.5f, 2, kMax, 1, 0}},
+        {"custom aspect 9: the frame's", kWide, {3, 9, 0, 1.5f}, {208, 60, 592, 420}, {1.5f, 2, kMax, 1, 9}},
+        {"640 x 480", {800, 480, 640, 480}, {}, {80, 0, 720, 480}, {1, 1, 1.3333334f, 1, 0}},
+        {"320 x 240, tall", {480, 800, 320, 240}, {}, {0, 220, 480, 580}, {1.5f, 1.5f, kThird, 1, 0}},
+        {"zoom 0.5 raised; contain writes", kWide, {0, 0, 0, 0.5f}, {144, 0, 656, 480}, {2, 2, kMax, 1, 0}},
+        {"custom NaN zoom", kWide, {3, 0, 0, kNaN}, {272, 120, 528, 360}, {1, 2, kMax, 1, 0}},
+        {"custom zoom +inf", kWide, {3, 0, 0, kInfinity}, {126.93333f, -16, 673.06667f, 496}, {kMax, 2, kMax, 1, 0}},
+        {"custom zero zoom", kWide, {3, 0, 0, 0}, {272, 120, 528, 360}, {1, 2, kMax, 1, 0}},
+        {"custom negative zoom", kWide, {3, 0, 0, -4}, {272, 120, 528, 360}, {1, 2, kMax, 1, 0}},
+        {"contain resets aspect 2", kWide, {0, 2, 1}, {144, 0, 656, 480}, {2, 2, kMax, 1, 0}},
+        {"scaling 5: contain, aspect kept", kWide, {5, 2}, {0, 15, 800, 465}, {1.875f, 3.125f, 2, 1, 2}},
+        {"rotation 7 as none", kWide, {0, 0, 0, 1, 7}, {144, 0, 656, 480}, {2, 2, kMax, 1, 0}},
+        {"rotation -1 as none", kWide, {0, 0, 0, 1, -1}, {144, 0, 656, 480}, {2, 2, kMax, 1, 0}},
+        {"hq2x: the frame's size", kWide, {0, 0, 0, 1, 0, 3}, {144, 0, 656, 480}, {2, 2, kMax, 1, 0}},
+        {"fit below 1", {800, 480, 1024, 240}, {3, 0, 0, 0.5f}, {0, 146.25f, 800, 333.75f}, {kFit, kFit, 2, kFit, 0}},
     };
     for (const Case& c : cases) {
         auto renderer = NewRenderer();
         Apply(renderer.Get(), c.layout);
-        auto panel = sim::CreateSwapChainPanel(c.W, c.H);
+        auto panel = sim::CreateSwapChainPanel(c.sizes.W, c.sizes.H);
         ASSERT_EQ(Attach(panel.Get(), renderer.Get()), S_OK) << c.what;
-        ASSERT_EQ(renderer->SetFrameSize(c.fw, c.fh), S_OK) << c.what;
+        ASSERT_EQ(renderer->SetFrameSize(c.sizes.fw, c.sizes.fh), S_OK) << c.what;
         Rect r = VideoRect(renderer.Get());
         EXPECT_NEAR(r.X, c.bounds.left, 1e-3) << c.what;
         EXPECT_NEAR(r.Y, c.bounds.top, 1e-3) << c.what;
@@ -385,13 +375,12 @@ TEST_F(RendererShape, FormatChangedReadsHeightThenWidthPullsLaysOutAndRaises) {
     source->SetBuffer(SolidFrame(256, 240, kRed));
     ComPtr<IInspectable> sender;
     EventRegistrationToken token{};
-    ASSERT_EQ(renderer_->add_LayoutChanged(rt::MakeDelegate<Velnar::Video::LayoutChangedHandler>(
-                                               [&](IInspectable* s, IInspectable* argument) {
-                                                   log->Add(argument ? "LayoutChanged(argument)" : "LayoutChanged");
-                                                   sender = s;
-                                               })
-                                               .Get(),
-                                           &token),
+    ASSERT_EQ(renderer_->add_LayoutChanged(
+                  rt::MakeDelegate<Velnar::Video::LayoutChangedHandler>([&](IInspectable* s, IInspectable* argument) {
+                      log->Add(argument ? "LayoutChanged(argument)" : "LayoutChanged");
+                      sender = s;
+                  }).Get(),
+                  &token),
               S_OK);
 
     ASSERT_EQ(renderer_->SetVideoSource(source.Get()), S_OK);
@@ -418,9 +407,9 @@ TEST_F(RendererShape, FormatChangedReadsHeightThenWidthPullsLaysOutAndRaises) {
     // Refresh without a device raises nothing; ApplySettings always raises.
     log->Clear();
     auto bare = NewRenderer();
-    bare->add_LayoutChanged(rt::MakeDelegate<Velnar::Video::LayoutChangedHandler>(
-                                [&](IInspectable*, IInspectable*) { log->Add("bare"); })
-                                .Get(),
+    bare->add_LayoutChanged(rt::MakeDelegate<Velnar::Video::LayoutChangedHandler>([&](IInspectable*, IInspectable*) {
+                                log->Add("bare");
+                            }).Get(),
                             &token);
     EXPECT_EQ(bare->Refresh(), S_OK);
     EXPECT_EQ(bare->ApplySettings(), S_OK);

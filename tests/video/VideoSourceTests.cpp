@@ -37,15 +37,15 @@ protected:
         sim::ClearFaults();
         source_ = test::Activate<IVNVideoSource>(kTestSourceClass);
         ASSERT_TRUE(source_);
-        source_->add_FormatChanged(rt::MakeDelegate<Velnar::Engine::VideoFormatChangedHandler>(
-                                       [this](IVNVideoSource* sender, IInspectable* argument) {
-                                           std::lock_guard lock(mutex_);
-                                           ++raised_;
-                                           senderOk_ = SameObject(sender, source_.Get()) && !argument;
-                                           raisedOn_ = std::this_thread::get_id();
-                                       })
-                                       .Get(),
-                                   &token_);
+        source_->add_FormatChanged(
+            rt::MakeDelegate<Velnar::Engine::VideoFormatChangedHandler>([this](IVNVideoSource* sender,
+                                                                               IInspectable* argument) {
+                std::lock_guard lock(mutex_);
+                ++raised_;
+                senderOk_ = SameObject(sender, source_.Get()) && !argument;
+                raisedOn_ = std::this_thread::get_id();
+            }).Get(),
+            &token_);
     }
     void TearDown() override {
         sim::WaitForImageDecodes();
@@ -53,7 +53,9 @@ protected:
         sim::ClearFaults();
     }
 
-    HRESULT SetImage(IBitmapFrame* frame) { return source_.As<IStaticsVideoSourcePublicNonVirtuals>()->SetImage(frame); }
+    HRESULT SetImage(IBitmapFrame* frame) {
+        return source_.As<IStaticsVideoSourcePublicNonVirtuals>()->SetImage(frame);
+    }
     ComPtr<IBuffer> Buffer() {
         ComPtr<IBuffer> buffer;
         EXPECT_EQ(source_->get_FrameBuffer(buffer.Put()), S_OK);
