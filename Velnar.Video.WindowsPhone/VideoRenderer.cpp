@@ -25,7 +25,8 @@ namespace {
 
 constexpr char16_t kObjectContextClass[] = u"Velnar.Engine.VNObjectContext";
 
-// Rows run from red, green, blue and alpha in to the constant; columns are the channels out.
+// Each row is what input red, green, blue and alpha (then a constant) add to the output
+// red, green, blue and alpha.
 constexpr D2D1_MATRIX_5X4_F kGreyMatrix{{{0.299f, 0.299f, 0.299f, 0},
                                          {0.587f, 0.587f, 0.587f, 0},
                                          {0.114f, 0.114f, 0.114f, 0},
