@@ -319,6 +319,35 @@ TEST_F(DeviceResourcesTest, DeviceRemovedAtPresentIsRebuiltOnce) {
     EXPECT_EQ(Log(), u"") << "the fault fired once";
 }
 
+TEST_F(DeviceResourcesTest, EveryRemovalReasonIsRebuiltAtTheNextPresent) {
+    struct Case {
+        const char* what;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"hung", [] { sim::RemoveDevices(DXGI_ERROR_DEVICE_HUNG); }},
+        {"reset", [] { sim::RemoveDevices(DXGI_ERROR_DEVICE_RESET); }},
+        {"a driver's internal error", [] { sim::RemoveDevices(DXGI_ERROR_DRIVER_INTERNAL_ERROR); }},
+        {"hung at Present", [] { sim::SetFault(sim::kFaultPresent, DXGI_ERROR_DEVICE_HUNG); }},
+    };
+    auto panel = AttachNew();
+    for (const Case& c : cases) {
+        auto lost = Device();
+        c.lose();
+        ClearLog();
+        EXPECT_EQ(resources_->Present(), S_OK) << c.what << ": a lost device is made again, not a failure";
+        EXPECT_EQ(Log(), kDeviceLostHooks) << c.what;
+        EXPECT_NE(Device(), lost) << c.what;
+        EXPECT_EQ(Device()->GetDeviceRemovedReason(), S_OK) << c.what;
+        ClearLog();
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(resources_->Present(), S_OK) << c.what << ": frame " << frame << " after the loss";
+        EXPECT_EQ(Log(), u"") << c.what << ": the hooks ran once";
+        sim::WaitForUiIdle();
+        EXPECT_TRUE(SameObject(sim::BoundSwapChain(panel.Get()).Get(), Chain().Get())) << c.what;
+    }
+}
+
 TEST_F(DeviceResourcesTest, DeviceResetAtResizeBuffersEndsTheInterruptedRun) {
     AttachNew();
     sim::SetFault(sim::kFaultResizeBuffers, DXGI_ERROR_DEVICE_RESET);
