@@ -7,6 +7,7 @@
 
 #include <platform/Xaml.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -613,6 +614,76 @@ TEST_F(DeviceResourcesTest, AfterCloseNothingEntersTheLockOrFails) {
         {"CompositionScaleChanged", [&] { return sim::SetCompositionScale(panel.Get(), 2, 2); }},
     };
     for (const Event& e : events) EXPECT_EQ(e.raise(), S_OK) << e.what << " reaches no closed handler";
+}
+
+TEST_F(DeviceResourcesTest, CloseWhileTheUiThreadHandlesDisplayEvents) {
+    // Close on this thread while the UI thread runs handlers that rebuild under the lock:
+    // each handler finishes before the release or finds the object closed. The sanitizer
+    // builds are what see a release under a running handler.
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        resources_ = Make();
+        auto panel = AttachNew();
+        std::atomic<bool> stop{false};
+        std::atomic<int> raised{0};
+        HRESULT failure = S_OK;
+        std::thread raiser([&] {
+            for (int i = 0; !stop.load(); ++i) {
+                HRESULT hr = S_OK;
+                switch (i % 3) {
+                    case 0: hr = sim::SetLogicalDpi(i % 2 ? 96.0f : 144.0f); break;
+                    case 1: hr = sim::SetCurrentOrientation(i % 2 ? O::Portrait : O::Landscape); break;
+                    default: hr = sim::InvalidateDisplayContents(); break;
+                }
+                if (FAILED(hr) && SUCCEEDED(failure)) failure = hr;
+                raised.fetch_add(1);
+            }
+        });
+        while (raised.load() < round % 4) std::this_thread::yield();  // the close lands at varying points
+        EXPECT_EQ(resources_.As<IClosable>()->Close(), S_OK) << "round " << round;
+        for (const int after = raised.load() + 3; raised.load() < after;) std::this_thread::yield();
+        stop.store(true);
+        raiser.join();
+        EXPECT_EQ(failure, S_OK) << "round " << round << ": a closed object's handlers fail no raise";
+        EXPECT_EQ(Public()->Lock(), RO_E_CLOSED) << "round " << round;
+    }
+}
+
+TEST_F(DeviceResourcesTest, CloseWhileHoldingTheLockLetsAWaitingHandlerThrough) {
+    AttachNew();
+    ASSERT_EQ(Public()->Lock(), S_OK);
+    HRESULT raised = E_FAIL;
+    std::thread raiser([&] { raised = sim::SetLogicalDpi(144); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the handler waits for the lock meanwhile
+    ASSERT_EQ(resources_.As<IClosable>()->Close(), S_OK);
+    raiser.join();  // would never return if Close kept the lock: Unlock now refuses
+    EXPECT_EQ(raised, S_OK);
+    EXPECT_EQ(Public()->Unlock(), RO_E_CLOSED);
+    EXPECT_EQ(Count(u"OnSizeDependentResourcesCreated"), 0) << "the handler found the object closed";
+}
+
+TEST_F(DeviceResourcesTest, DisplayLookupsStayOnTheUiThread) {
+    auto panel = sim::CreateSwapChainPanel(480, 800);
+    EXPECT_EQ(Public()->SetSwapChainPanel(panel.Get()), E_NOTFOUND) << "no current view on this thread";
+    EXPECT_EQ(Log(), u"") << "nothing was built";
+    EXPECT_FALSE(Device());
+
+    const char* const events[] = {"OrientationChanged", "DpiChanged", "DisplayContentsInvalidated"};
+    int before[std::size(events)];
+    for (size_t i = 0; i < std::size(events); ++i) before[i] = sim::DisplayHandlerCount(events[i]);
+    AttachNew();
+    for (size_t i = 0; i < std::size(events); ++i)
+        EXPECT_EQ(sim::DisplayHandlerCount(events[i]), before[i] + 1) << events[i];
+    ASSERT_EQ(resources_.As<IClosable>()->Close(), S_OK) << "on this thread, which has no view";
+    for (size_t i = 0; i < std::size(events); ++i)
+        EXPECT_EQ(sim::DisplayHandlerCount(events[i]), before[i]) << events[i] << ": unsubscribed by Close";
+
+    resources_ = Make();
+    AttachNew();
+    EXPECT_EQ(Public()->SetSwapChainPanel(nullptr), S_OK) << "a release needs no view";
+    EXPECT_EQ(Log(), u"OnReleased");
+    for (size_t i = 0; i < std::size(events); ++i)
+        EXPECT_EQ(sim::DisplayHandlerCount(events[i]), before[i]) << events[i] << ": unsubscribed by the release";
 }
 
 TEST_F(DeviceResourcesTest, NothingIsLeftAliveAfterRelease) {
