@@ -649,6 +649,38 @@ TEST_F(DeviceResourcesTest, CloseWhileTheUiThreadHandlesDisplayEvents) {
     }
 }
 
+TEST_F(DeviceResourcesTest, DrawingUnderTheLockNeverOverlapsTheHandlers) {
+    // Its Direct2D factory is single-threaded: the host's frames and the UI thread's
+    // rebuilds must take turns through DeviceLock.
+    std::atomic<int> overlaps{0};
+    sim::SetFailureObserver([&](const FailureInfo& f) {
+        if (f.message && std::string_view(f.message) == "single-threaded Direct2D factory used from two threads at once")
+            ++overlaps;
+    });
+    AttachNew();
+    std::atomic<bool> stop{false};
+    std::thread raiser([&] {
+        for (int i = 0; !stop.load(); ++i) sim::SetLogicalDpi(i % 2 ? 96.0f : 144.0f);
+    });
+    const D2D1_COLOR_F blue{0, 0, 1, 1};
+    for (int frame = 0; frame < 60; ++frame) {
+        if (Public()->Lock() != S_OK) {
+            ADD_FAILURE() << "frame " << frame << ": no lock";
+            break;
+        }
+        auto context = Context();
+        context->BeginDraw();
+        context->Clear(&blue);
+        EXPECT_EQ(context->EndDraw(nullptr, nullptr), S_OK) << "frame " << frame;
+        EXPECT_EQ(resources_->Present(), S_OK) << "frame " << frame;
+        EXPECT_EQ(Public()->Unlock(), S_OK) << "frame " << frame;
+    }
+    stop.store(true);
+    raiser.join();
+    sim::SetFailureObserver({});
+    EXPECT_EQ(overlaps.load(), 0);
+}
+
 TEST_F(DeviceResourcesTest, CloseWhileHoldingTheLockLetsAWaitingHandlerThrough) {
     AttachNew();
     ASSERT_EQ(Public()->Lock(), S_OK);
