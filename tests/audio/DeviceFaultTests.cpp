@@ -3,7 +3,7 @@
 // parameters emptied, and the next call goes through.
 #include "AudioTestSupport.h"
 
-#include <runtime/NativeClass.h>
+#include <runtime/Object.h>
 
 #include <functional>
 
@@ -13,7 +13,7 @@ namespace {
 constexpr HRESULT kSetCode = static_cast<HRESULT>(0x80070000 | 1234);
 
 class IgnoreCompletion final
-    : public rt::NativeClass<IgnoreCompletion, plat::IActivateAudioInterfaceCompletionHandler> {
+    : public rt::Object<IgnoreCompletion, plat::IActivateAudioInterfaceCompletionHandler> {
 public:
     HRESULT ActivateCompleted(plat::IActivateAudioInterfaceAsyncOperation*) override { return S_OK; }
 };
