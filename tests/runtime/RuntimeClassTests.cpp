@@ -203,6 +203,11 @@ TEST(Close, EveryMemberKindFailsButIdentityStillWorks) {
 
     EXPECT_TRUE(widget.TryAs<IInspectable>());
     EXPECT_EQ(ClassName(widget.Get()), u"Velnar.Testing.Widget");
+    uint32_t count = 0;
+    GUID* iids = nullptr;
+    EXPECT_EQ(widget->GetIids(&count, &iids), S_OK);
+    EXPECT_EQ(count, 3u);
+    CoTaskMemFree(iids);
     widget->AddRef();
     widget->Release();
 }
