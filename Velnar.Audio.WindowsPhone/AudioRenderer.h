@@ -11,7 +11,7 @@ namespace Velnar::Audio {
 // "Velnar.Audio.AudioRenderer": the host's audio output. The renderer and its native
 // client hold each other until Close releases the client. WriteSamples is to be called
 // by one thread at a time; no member takes a lock beyond the event source's.
-class AudioRenderer final : public rt::RuntimeClass<AudioRenderer, IAudioRendererPublicNonVirtuals,
+class AudioRenderer final : public rt::Object<AudioRenderer, IAudioRendererPublicNonVirtuals,
                                                     IAudioRendererProtectedNonVirtuals, plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Audio.AudioRenderer";
@@ -63,7 +63,7 @@ public:
     // handler ends the raise and stays here: the worker has no one to report it to.
     void RaiseActivated() noexcept;
 
-    void OnClose() { native_ = nullptr; }
+    void OnClose() override { native_ = nullptr; }
 
 private:
     int32_t Channels() const;

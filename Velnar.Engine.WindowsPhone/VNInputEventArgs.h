@@ -7,7 +7,7 @@ namespace Velnar::Engine {
 
 // Carries one command through IVNInputSource::CommandRaised.
 class VNInputEventArgs final
-    : public rt::RuntimeClass<VNInputEventArgs, IVNInputEventArgsPublicNonVirtuals, plat::IClosable> {
+    : public rt::Object<VNInputEventArgs, IVNInputEventArgsPublicNonVirtuals, plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.VNInputEventArgs";
     using Factory = rt::PlainFactory<VNInputEventArgs>;

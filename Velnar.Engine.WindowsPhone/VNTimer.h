@@ -6,7 +6,7 @@
 namespace Velnar::Engine {
 
 // Stopwatch over the performance counter; ticks are 100 ns.
-class VNTimer final : public rt::RuntimeClass<VNTimer, IVNTimerPublicNonVirtuals, plat::IClosable> {
+class VNTimer final : public rt::Object<VNTimer, IVNTimerPublicNonVirtuals, plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.VNTimer";
     using Factory = rt::PlainFactory<VNTimer>;

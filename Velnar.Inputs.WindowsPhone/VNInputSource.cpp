@@ -1,6 +1,7 @@
 #include "VNInputSource.h"
 
 #include <platform/Activation.h>
+#include <platform/Xaml.h>
 
 namespace Velnar::Inputs {
 
@@ -23,7 +24,7 @@ ComPtr<IVNInputEventArgsPublicNonVirtuals> ActivateInputEventArgs() {
 }
 
 VNInputSource::VNInputSource() {
-    ComposeOverDependencyObject();
+    ComposeOver<plat::IDependencyObjectFactory>(plat::kDependencyObjectClass);
     // The engine component must be there; an object without the stopwatch's interface
     // only leaves the timer empty.
     timer_ =

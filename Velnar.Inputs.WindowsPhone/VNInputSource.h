@@ -23,8 +23,8 @@ ComPtr<IVNInputEventArgsPublicNonVirtuals> ActivateInputEventArgs();
 // The base of every input source: the two-port button state the machine polls, turbo,
 // raw key slots, CommandRaised and the attachment to a window. Derived sources write
 // the state from their devices through the protected members, holding StateLock.
-class VNInputSource : public rt::RuntimeClass<VNInputSource, IVNInputSourcePublicNonVirtuals, IVNInputSource,
-                                              IVNInputSourceProtectedVirtuals, plat::IClosable> {
+class VNInputSource : public rt::Object<VNInputSource, IVNInputSourcePublicNonVirtuals, IVNInputSource,
+                                              IVNInputSourceProtectedVirtuals, plat::IClosable, rt::Composable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Inputs.VNInputSource";
     using Factory = rt::RefusingFactory<VNInputSource, IVNInputSourceProtectedFactory>;
@@ -95,7 +95,7 @@ public:
     }
 
     // The close body; a derived source's runs first, then calls this one.
-    virtual void OnClose();
+    void OnClose() override;
 
 protected:
     // What the members of IVNInputSource run; a derived source replaces them.

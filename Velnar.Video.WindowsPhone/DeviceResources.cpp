@@ -28,7 +28,7 @@ private:
 bool IsDeviceLost(HRESULT hr) { return hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET; }
 
 ComPtr<IDisplayInformationStatics> DisplayStatics() {
-    HStringReference name(kDisplayInformationClass.data(), kDisplayInformationClass.size());
+    HStringReference name(kDisplayInformationClass);
     ComPtr<IDisplayInformationStatics> statics;
     ThrowIfFailed(RoGetActivationFactory(name.Get(), IDisplayInformationStatics::iid, statics.PutVoid()));
     return statics;
@@ -78,7 +78,7 @@ bool CriticalSection::HeldByThisThread() {
     return held_ && owner_ == std::this_thread::get_id();
 }
 
-DeviceResources::DeviceResources() { ComposeOverDependencyObject(); }
+DeviceResources::DeviceResources() { ComposeOver<plat::IDependencyObjectFactory>(plat::kDependencyObjectClass); }
 
 DeviceResources::~DeviceResources() { ReleaseAll(); }
 

@@ -34,7 +34,8 @@ private:
 };
 
 class DeviceResources
-    : public rt::RuntimeClass<DeviceResources, IDeviceResourcesPublicNonVirtuals, IDeviceResourcesProtectedVirtuals> {
+    : public rt::Object<DeviceResources, IDeviceResourcesPublicNonVirtuals, IDeviceResourcesProtectedVirtuals,
+                        rt::Composable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Video.DeviceResources";
     using Factory = rt::RefusingFactory<DeviceResources, IDeviceResourcesProtectedFactory>;

@@ -1,51 +1,30 @@
-// Empty answers of the contract interfaces, shared by the placeholder classes. Each is
-// listed in a class's interface list in place of its interface; D is the class, which
-// gives the boundary and owns the event sources the answers name.
+// Empty answers of the contract interfaces, shared by the placeholder classes. The
+// sources' answers are the engine's producers over empty plain members; the machine
+// control's are written here, listed in a class's interface list in place of its
+// interface (D is the class, which gives the boundary and owns the event source).
 #pragma once
 
 #include <Velnar/Engine/Contracts.h>
+#include <Velnar/Engine/Producers.h>
 #include <runtime/Events.h>
 
 namespace Velnar::Engine::NotUsed {
 
-template <class D>
-class VideoSourceAnswers : public IVNVideoSource {
-public:
-    HRESULT get_Width(int32_t* value) override { return Self().Call(value, [] { return 0; }); }
-    HRESULT get_Height(int32_t* value) override { return Self().Call(value, [] { return 0; }); }
-    HRESULT get_FrameBuffer(plat::IBuffer** value) override { return Self().Call(value, [] { return nullptr; }); }
-    HRESULT add_FormatChanged(VideoFormatChangedHandler* handler, EventRegistrationToken* token) override {
-        return Self().Call(token, [&] { return Self().videoFormatChanged_.Add(handler); });
-    }
-    HRESULT remove_FormatChanged(EventRegistrationToken token) override {
-        return Self().Call([&] { Self().videoFormatChanged_.Remove(token); });
-    }
-
-private:
-    D& Self() { return static_cast<D&>(*this); }
+// The empty plain members of the source producers: nothing to show or play.
+struct NoVideo {
+    int32_t Width() const { return 0; }
+    int32_t Height() const { return 0; }
+    std::nullptr_t FrameBuffer() const { return nullptr; }
 };
 
-template <class D>
-class AudioSourceAnswers : public IVNAudioSource {
-public:
-    HRESULT get_FormatTag(int32_t* value) override { return Self().Call(value, [] { return 0; }); }
-    HRESULT get_Channels(int32_t* value) override { return Self().Call(value, [] { return 0; }); }
-    HRESULT get_SampleRate(int32_t* value) override { return Self().Call(value, [] { return 0; }); }
-    HRESULT get_BlockAlign(int32_t* value) override { return Self().Call(value, [] { return 0; }); }
-    HRESULT get_BitsPerSample(int32_t* value) override { return Self().Call(value, [] { return 0; }); }
-    HRESULT get_SampleBuffer(plat::IBuffer** value) override { return Self().Call(value, [] { return nullptr; }); }
-    HRESULT add_FormatChanged(AudioFormatChangedHandler* handler, EventRegistrationToken* token) override {
-        return Self().Call(token, [&] { return Self().audioFormatChanged_.Add(handler); });
-    }
-    HRESULT remove_FormatChanged(EventRegistrationToken token) override {
-        return Self().Call([&] { Self().audioFormatChanged_.Remove(token); });
-    }
-    HRESULT SetFormat(int32_t, int32_t, int32_t, int32_t, int32_t, bool* accepted) override {
-        return Self().Call(accepted, [] { return false; });
-    }
-
-private:
-    D& Self() { return static_cast<D&>(*this); }
+struct NoAudio {
+    int32_t FormatTag() const { return 0; }
+    int32_t Channels() const { return 0; }
+    int32_t SampleRate() const { return 0; }
+    int32_t BlockAlign() const { return 0; }
+    int32_t BitsPerSample() const { return 0; }
+    std::nullptr_t SampleBuffer() const { return nullptr; }
+    bool AcceptFormat(int32_t, int32_t, int32_t, int32_t, int32_t) const { return false; }
 };
 
 template <class D>

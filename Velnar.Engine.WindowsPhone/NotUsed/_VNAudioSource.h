@@ -8,7 +8,8 @@ namespace Velnar::Engine::NotUsed {
 
 // "Velnar.Engine.NotUsed._VNAudioSource": a sample source without samples; no Close.
 class VNAudioSourcePlaceholder final
-    : public rt::RuntimeClass<VNAudioSourcePlaceholder, AudioSourceAnswers<VNAudioSourcePlaceholder>> {
+    : public rt::Object<VNAudioSourcePlaceholder, AudioSourceProducer<VNAudioSourcePlaceholder>>,
+      public NoAudio {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNAudioSource";
     using Factory = rt::PlainFactory<VNAudioSourcePlaceholder>;
@@ -16,7 +17,8 @@ public:
     void RaiseFormatChanged(IVNAudioSource* sender, IInspectable* args) { audioFormatChanged_.Raise(sender, args); }
 
 private:
-    friend class AudioSourceAnswers<VNAudioSourcePlaceholder>;
+    friend class AudioSourceProducer<VNAudioSourcePlaceholder>;
+    auto& AudioFormatChanged() { return audioFormatChanged_; }
     rt::EventSource<AudioFormatChangedHandler> audioFormatChanged_{this};
 };
 

@@ -10,9 +10,11 @@ namespace Velnar::Engine::NotUsed {
 // interfaces IVNMachine requires. No Close: its event sources end at destruction,
 // Event1's first, then the audio one, then the video one.
 class VNMachinePlaceholder final
-    : public rt::RuntimeClass<VNMachinePlaceholder, IVNMachine, MachineControlAnswers<VNMachinePlaceholder>,
-                              VideoSourceAnswers<VNMachinePlaceholder>, AudioSourceAnswers<VNMachinePlaceholder>,
-                              IVNInputSink> {
+    : public rt::Object<VNMachinePlaceholder, IVNMachine, MachineControlAnswers<VNMachinePlaceholder>,
+                        VideoSourceProducer<VNMachinePlaceholder>, AudioSourceProducer<VNMachinePlaceholder>,
+                        IVNInputSink>,
+      public NoVideo,
+      public NoAudio {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNMachine";
     using Factory = rt::PlainFactory<VNMachinePlaceholder>;
@@ -26,8 +28,10 @@ public:
 
 private:
     friend class MachineControlAnswers<VNMachinePlaceholder>;
-    friend class VideoSourceAnswers<VNMachinePlaceholder>;
-    friend class AudioSourceAnswers<VNMachinePlaceholder>;
+    friend class VideoSourceProducer<VNMachinePlaceholder>;
+    friend class AudioSourceProducer<VNMachinePlaceholder>;
+    auto& VideoFormatChanged() { return videoFormatChanged_; }
+    auto& AudioFormatChanged() { return audioFormatChanged_; }
     // Declaration order fixes the order of ending (the reverse).
     rt::EventSource<VideoFormatChangedHandler> videoFormatChanged_{this};
     rt::EventSource<AudioFormatChangedHandler> audioFormatChanged_{this};

@@ -8,7 +8,7 @@ namespace Velnar::Engine::NotUsed {
 
 // "Velnar.Engine.NotUsed._VNMachineControl".
 class VNMachineControlPlaceholder final
-    : public rt::RuntimeClass<VNMachineControlPlaceholder, MachineControlAnswers<VNMachineControlPlaceholder>,
+    : public rt::Object<VNMachineControlPlaceholder, MachineControlAnswers<VNMachineControlPlaceholder>,
                               plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNMachineControl";

@@ -8,7 +8,7 @@ namespace Velnar::Engine::NotUsed {
 // "Velnar.Engine.NotUsed._VNVideoRenderer": an overlay that draws nothing and a
 // renderer context without a device. It has no state and no Close.
 class VNVideoRendererPlaceholder final
-    : public rt::RuntimeClass<VNVideoRendererPlaceholder, I_VNVideoRendererPublicNonVirtuals, IVNVideoRenderer,
+    : public rt::Object<VNVideoRendererPlaceholder, I_VNVideoRendererPublicNonVirtuals, IVNVideoRenderer,
                               IVNVideoRendererContext> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNVideoRenderer";

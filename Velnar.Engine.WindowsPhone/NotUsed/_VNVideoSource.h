@@ -8,7 +8,8 @@ namespace Velnar::Engine::NotUsed {
 
 // "Velnar.Engine.NotUsed._VNVideoSource": a video source without frames.
 class VNVideoSourcePlaceholder final
-    : public rt::RuntimeClass<VNVideoSourcePlaceholder, VideoSourceAnswers<VNVideoSourcePlaceholder>, plat::IClosable> {
+    : public rt::Object<VNVideoSourcePlaceholder, VideoSourceProducer<VNVideoSourcePlaceholder>, plat::IClosable>,
+      public NoVideo {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNVideoSource";
     using Factory = rt::PlainFactory<VNVideoSourcePlaceholder>;
@@ -16,7 +17,8 @@ public:
     void RaiseFormatChanged(IVNVideoSource* sender, IInspectable* args) { videoFormatChanged_.Raise(sender, args); }
 
 private:
-    friend class VideoSourceAnswers<VNVideoSourcePlaceholder>;
+    friend class VideoSourceProducer<VNVideoSourcePlaceholder>;
+    auto& VideoFormatChanged() { return videoFormatChanged_; }
     rt::EventSource<VideoFormatChangedHandler> videoFormatChanged_{this};
 };
 

@@ -536,7 +536,7 @@ TEST_F(AudioTest, ASecondActivateIsRefused) {
 }
 
 // A fake buffer that offers no raw byte access.
-class OpaqueBuffer final : public rt::RuntimeClass<OpaqueBuffer, plat::IBuffer> {
+class OpaqueBuffer final : public rt::Object<OpaqueBuffer, plat::IBuffer> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.OpaqueBuffer";
     HRESULT get_Capacity(uint32_t* v) override { return Call(v, [] { return 3200u; }); }

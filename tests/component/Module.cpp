@@ -1,13 +1,14 @@
 // The test component's classes and class table.
 #include "TestComponent.h"
 
+#include <platform/Xaml.h>
 #include <runtime/Events.h>
 #include <runtime/Factories.h>
 
 namespace Velnar::Testing {
 namespace {
 
-class Widget final : public rt::RuntimeClass<Widget, IWidget, plat::IClosable> {
+class Widget final : public rt::Object<Widget, IWidget, plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.Widget";
     using Factory = rt::StaticsFactory<Widget, IWidgetStatics>;
@@ -44,13 +45,16 @@ public:
         return Call(count, [&] { return seen_; });
     }
     HRESULT Fail(HRESULT code) override {
-        return Call([&] { plat::Throw(code); });
+        return Call([&] {
+            if (code == kFailUnknown) throw 42;  // no exception type the boundary knows
+            plat::Throw(code);
+        });
     }
     HRESULT put_RaiseOnClose(bool value) override {
         return Call([&] { raiseOnClose_ = value; });
     }
 
-    void OnClose() {
+    void OnClose() override {
         if (raiseOnClose_) changed_.Raise(static_cast<IWidget*>(this), nullptr);
     }
 
@@ -64,7 +68,7 @@ private:
 };
 
 // An abstract base: activation is refused.
-class Abstract final : public rt::RuntimeClass<Abstract, IComposed> {
+class Abstract final : public rt::Object<Abstract, IComposed> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.Abstract";
     using Factory = rt::RefusingFactory<Abstract, IAbstractFactory>;
@@ -72,21 +76,21 @@ public:
 };
 
 // Composed over DependencyObject; no Close.
-class Composed final : public rt::RuntimeClass<Composed, IComposed> {
+class Composed final : public rt::Object<Composed, IComposed, rt::Composable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.Composed";
     using Factory = rt::PlainFactory<Composed>;
-    Composed() { ComposeOverDependencyObject(); }
+    Composed() { ComposeOver<plat::IDependencyObjectFactory>(plat::kDependencyObjectClass); }
     HRESULT get_Tag(int32_t* value) override { return Call(value, [] { return 7; }); }
 };
 
 // A base class and one derived from it, as the input sources and video renderer are.
-class Base : public rt::RuntimeClass<Base, IComposed, plat::IClosable> {
+class Base : public rt::Object<Base, IComposed, plat::IClosable, rt::Composable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.Base";
-    Base() { ComposeOverDependencyObject(); }
+    Base() { ComposeOver<plat::IDependencyObjectFactory>(plat::kDependencyObjectClass); }
     HRESULT get_Tag(int32_t* value) override { return Call(value, [&] { return Tag(); }); }
-    virtual void OnClose() {}
+    void OnClose() override {}
 
 protected:
     virtual int32_t Tag() { return 1; }
@@ -106,8 +110,31 @@ private:
     int32_t level_ = 3;
 };
 
+// A base without IClosable, and a class that adds IClosable one level up.
+class OpenBase : public rt::Object<OpenBase, IComposed> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Testing.OpenBase";
+    HRESULT get_Tag(int32_t* value) override { return Get(value, 4); }
+};
+
+class ClosableDerived final : public rt::Extends<ClosableDerived, OpenBase, IProbed, plat::IClosable> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Testing.ClosableDerived";
+    using Factory = rt::PlainFactory<ClosableDerived>;
+    HRESULT put_Probe(plat::IClosable* probe) override {
+        return Call([&] { probe_ = probe; });
+    }
+    void OnClose() override {
+        if (probe_) probe_->Close();
+    }
+
+private:
+    plat::ComPtr<plat::IClosable> probe_;
+};
+
 constexpr rt::ClassEntry kClasses[] = {
     rt::Entry<Derived>(),
+    rt::Entry<ClosableDerived>(),
     rt::Entry<Widget>(),
     rt::Entry<Abstract>(),
     rt::Entry<Composed>(),

@@ -21,8 +21,11 @@ struct IWidget : IInspectable {
     virtual HRESULT Watch(IWidget* other) = 0;
     virtual HRESULT get_Seen(int32_t* count) = 0;  // calls of that handler
     virtual HRESULT Fail(HRESULT code) = 0;        // throws an exception carrying code
+                                                   // (kFailUnknown: one of no known kind)
     virtual HRESULT put_RaiseOnClose(bool value) = 0;
 };
+
+inline constexpr HRESULT kFailUnknown = 0x7E57FFFF;
 
 struct IWidgetStatics : IInspectable {
     static constexpr GUID iid{0x7E57A002, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
@@ -43,6 +46,13 @@ struct IComposed : IInspectable {
 struct ILevel : IInspectable {
     static constexpr GUID iid{0x7E57A005, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05}};
     virtual HRESULT get_Level(int32_t* value) = 0;
+};
+
+// Closes the probe from its close body, so a test sees the body run after the object
+// itself is gone.
+struct IProbed : IInspectable {
+    static constexpr GUID iid{0x7E57A006, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06}};
+    virtual HRESULT put_Probe(plat::IClosable* probe) = 0;
 };
 
 }  // namespace Velnar::Testing

@@ -200,6 +200,37 @@ TEST(AsyncOperation, CompletedHandlerIsSetOnceAndRunsAtOnceWhenLate) {
     EXPECT_EQ(result, 41);
 }
 
+TEST(AsyncOperation, RacingCompletionsKeepTheResultOfTheOneThatCompleted) {
+    // The handler runs on the thread whose Complete won; the result it reads must be that
+    // thread's, in every round.
+    for (int round = 0; round < 2000; ++round) {
+        auto op = rt::Make<rt::AsyncOperation<int32_t>>();
+        std::atomic<int32_t> winner{0}, seen{0};
+        thread_local int32_t mine = 0;
+        auto handler = rt::MakeDelegate<plat::AsyncOperationCompletedHandler<int32_t>>(
+            [&](plat::IAsyncOperation<int32_t>* o, plat::AsyncStatus) {
+                int32_t r = 0;
+                o->GetResults(&r);
+                winner = mine;
+                seen = r;
+            });
+        ASSERT_EQ(op->put_Completed(handler.Get()), S_OK);
+        std::atomic<bool> go{false};
+        auto complete = [&](int32_t v) {
+            mine = v;
+            while (!go.load()) {
+            }
+            op->Complete(v);
+        };
+        std::thread a(complete, 1), b(complete, 2);
+        go = true;
+        a.join();
+        b.join();
+        ASSERT_NE(winner.load(), 0) << "round " << round;
+        ASSERT_EQ(seen.load(), winner.load()) << "round " << round;
+    }
+}
+
 TEST(PerformanceCounter, FixedFrequencyAndManualSteps) {
     int64_t f = 0;
     ASSERT_TRUE(QueryPerformanceFrequency(&f));

@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,48 @@ TEST(Objects, ExceptionsBecomeTheirCodes) {
     EXPECT_EQ(value, 0) << "a refused put changes nothing";
 }
 
+// Collects what the boundary reports while it lives.
+class FailureLog {
+public:
+    FailureLog() {
+        plat::sim::SetFailureObserver([this](const plat::FailureInfo& f) {
+            std::lock_guard lock(mutex_);
+            seen_.push_back({f.code, f.file, f.line, f.message ? f.message : ""});
+        });
+    }
+    ~FailureLog() { plat::sim::SetFailureObserver(nullptr); }
+    struct Entry {
+        HRESULT code;
+        std::string file;
+        uint32_t line;
+        std::string kind;
+    };
+    std::vector<Entry> Seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Entry> seen_;
+};
+
+TEST(Failures, TheBoundaryReportsTheCodeAndWhereItArose) {
+    auto widget = NewWidget();
+    ASSERT_TRUE(widget);
+    FailureLog log;
+    EXPECT_EQ(widget->Fail(E_ACCESSDENIED), E_ACCESSDENIED);
+    EXPECT_EQ(widget->Fail(Velnar::Testing::kFailUnknown), E_FAIL) << "an unknown exception is a failure";
+    auto seen = log.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].code, E_ACCESSDENIED);
+    EXPECT_NE(seen[0].file.find("component/Module.cpp"), std::string::npos) << seen[0].file;
+    EXPECT_GT(seen[0].line, 0u);
+    EXPECT_EQ(seen[1].code, E_FAIL);
+    EXPECT_EQ(seen[1].kind, "unknown exception") << "never silently a code";
+    EXPECT_NE(seen[1].file.find("component/Module.cpp"), std::string::npos) << "the boundary it crossed";
+}
+
 TEST(Close, EveryMemberKindFailsButIdentityStillWorks) {
     auto widget = NewWidget();
     ASSERT_TRUE(widget);
@@ -160,6 +203,11 @@ TEST(Close, EveryMemberKindFailsButIdentityStillWorks) {
 
     EXPECT_TRUE(widget.TryAs<IInspectable>());
     EXPECT_EQ(ClassName(widget.Get()), u"Velnar.Testing.Widget");
+    uint32_t count = 0;
+    GUID* iids = nullptr;
+    EXPECT_EQ(widget->GetIids(&count, &iids), S_OK);
+    EXPECT_EQ(count, 3u);
+    CoTaskMemFree(iids);
     widget->AddRef();
     widget->Release();
 }
@@ -369,6 +417,18 @@ TEST(Derivation, DerivedClassAnswersBothLevelsAndOverridesHooks) {
     ASSERT_EQ(derived.As<plat::IClosable>()->Close(), S_OK);
     EXPECT_EQ(derived->get_Level(&level), RO_E_CLOSED);
     EXPECT_TRUE(derived.TryAs<plat::IWeakReferenceSource>());
+}
+
+TEST(Derivation, ClosableAddedOneLevelUpClosesOnFinalRelease) {
+    auto probe = NewWidget();
+    ASSERT_TRUE(probe);
+    {
+        auto derived = Activate<Velnar::Testing::IProbed>(u"Velnar.Testing.ClosableDerived");
+        ASSERT_TRUE(derived);
+        ASSERT_EQ(derived->put_Probe(probe.As<plat::IClosable>().Get()), S_OK);
+    }  // released without Close
+    int32_t value = 0;
+    EXPECT_EQ(probe->get_Value(&value), RO_E_CLOSED) << "the derived close body ran at the final release";
 }
 
 TEST(Marshaler, IsMadeOnceAndLeadsBack) {

@@ -3,7 +3,7 @@
 // threads, or made by a multi-threaded factory, they are not.
 #include "VideoTestSupport.h"
 
-#include <runtime/NativeClass.h>
+#include <runtime/Object.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,7 +24,7 @@ constexpr std::string_view kOverlap = "single-threaded Direct2D factory used fro
 
 // A caller's sink: the first figure runs onFirstFigure, inside CombineWithGeometry on the
 // combining thread.
-class CallbackSink final : public rt::NativeClass<CallbackSink, ID2D1SimplifiedGeometrySink> {
+class CallbackSink final : public rt::Object<CallbackSink, ID2D1SimplifiedGeometrySink> {
 public:
     explicit CallbackSink(std::function<void()> onFirstFigure) : onFirstFigure_(std::move(onFirstFigure)) {}
     HRESULT SetFillMode(D2D1_FILL_MODE) override { return S_OK; }

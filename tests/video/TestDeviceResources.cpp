@@ -78,12 +78,8 @@ public:
             failCode_ = code;
         });
     }
-    // As a closing renderer does: mark closed, then let DeviceResources release.
-    HRESULT Close() override {
-        if (MarkClosed()) return S_OK;
-        CloseResources();
-        return S_OK;
-    }
+    // As a closing renderer does: closed first, then DeviceResources releases.
+    void OnClose() override { CloseResources(); }
 
     HRESULT OnInitialized() override { return Hook(u"OnInitialized"); }
     HRESULT OnIndependentResourcesCreated() override { return Hook(u"OnIndependentResourcesCreated"); }

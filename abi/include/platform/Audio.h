@@ -15,6 +15,9 @@
 
 namespace plat {
 
+// Runtime class names: the one place each is spelled.
+inline constexpr char16_t kMediaDeviceClass[] = u"Windows.Media.Devices.MediaDevice";
+
 constexpr HRESULT AUDCLNT_E_NOT_INITIALIZED = static_cast<HRESULT>(0x88890001);
 constexpr HRESULT AUDCLNT_E_ALREADY_INITIALIZED = static_cast<HRESULT>(0x88890002);
 constexpr HRESULT AUDCLNT_E_DEVICE_INVALIDATED = static_cast<HRESULT>(0x88890004);
@@ -90,6 +93,7 @@ struct IAudioClient : IUnknown {
 };
 
 struct IAudioClient2 : IAudioClient {
+    using BaseInterface = IAudioClient;
     static constexpr GUID iid{0x726778CD, 0xF60A, 0x4EDA, {0x82, 0xDE, 0xE4, 0x76, 0x10, 0xCD, 0x78, 0xAA}};
     // No stream is offloaded to hardware here.
     virtual HRESULT IsOffloadCapable(int32_t category, bool* offloadCapable) = 0;

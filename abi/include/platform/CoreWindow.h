@@ -142,6 +142,12 @@
 
 namespace plat {
 
+// Runtime class names: the one place each is spelled.
+inline constexpr char16_t kCoreWindowClass[] = u"Windows.UI.Core.CoreWindow";
+inline constexpr char16_t kKeyEventArgsClass[] = u"Windows.UI.Core.KeyEventArgs";
+inline constexpr char16_t kPointerPointClass[] = u"Windows.UI.Input.PointerPoint";
+inline constexpr char16_t kPointerEventArgsClass[] = u"Windows.UI.Core.PointerEventArgs";
+
 #define PLAT_VIRTUAL_KEY_VALUE(name, value) name = value,
 #define PLAT_VIRTUAL_KEY_TEXT(name, value) \
     case value:                            \

@@ -5,6 +5,9 @@
 
 namespace plat {
 
+// Runtime class names: the one place each is spelled.
+inline constexpr char16_t kCoreDispatcherClass[] = u"Windows.UI.Core.CoreDispatcher";
+
 enum class CoreDispatcherPriority : int32_t { Idle = -2, Low = -1, Normal = 0, High = 1 };
 
 struct IDispatchedHandler : IDelegate<> {

@@ -13,6 +13,9 @@
 
 namespace plat {
 
+// Runtime class names: the one place each is spelled.
+inline constexpr char16_t kDisplayInformationClass[] = u"Windows.Graphics.Display.DisplayInformation";
+
 enum class DisplayOrientations : uint32_t {
     None = 0,
     Landscape = 1,
@@ -47,7 +50,6 @@ struct IDisplayInformationStatics : IInspectable {
     virtual HRESULT remove_DisplayContentsInvalidated(EventRegistrationToken token) = 0;
 };
 
-constexpr std::u16string_view kDisplayInformationClass = u"Windows.Graphics.Display.DisplayInformation";
 
 }  // namespace plat
 

@@ -5,6 +5,9 @@
 
 namespace plat {
 
+// Runtime class names: the one place each is spelled.
+inline constexpr char16_t kBufferClass[] = u"Windows.Storage.Streams.Buffer";
+
 struct IBuffer : IInspectable {
     static constexpr GUID iid{0x905A0FE0, 0xBC53, 0x11DF, {0x8C, 0x49, 0x00, 0x1E, 0x4F, 0xC6, 0x86, 0xDA}};
     virtual HRESULT get_Capacity(uint32_t* value) = 0;

@@ -11,6 +11,10 @@
 
 namespace plat {
 
+// Runtime class names: the one place each is spelled.
+inline constexpr char16_t kSwapChainPanelClass[] = u"Windows.UI.Xaml.Controls.SwapChainPanel";
+inline constexpr char16_t kSizeChangedEventArgsClass[] = u"Windows.UI.Xaml.SizeChangedEventArgs";
+
 struct ISwapChainPanel;
 using SwapChainPanelCompositionScaleChangedHandler = TypedEventHandler<ISwapChainPanel*, IInspectable*>;
 

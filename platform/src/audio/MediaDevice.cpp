@@ -10,14 +10,14 @@
 namespace plat::detail {
 namespace {
 
-class MediaDeviceFactory final : public rt::RuntimeClass<MediaDeviceFactory, IActivationFactory, IMediaDeviceStatics> {
+class MediaDeviceFactory final : public rt::Object<MediaDeviceFactory, IActivationFactory, IMediaDeviceStatics> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.Media.Devices.MediaDevice";
+    static std::u16string RuntimeClassName() { return rt::FactoryName(kMediaDeviceClass); }
 
     HRESULT GetDefaultAudioRenderId(AudioDeviceRole role, HSTRING* deviceId) override {
         return Call(deviceId, [&] {
             if (role != AudioDeviceRole::Default && role != AudioDeviceRole::Communications) Throw(E_INVALIDARG);
-            ThrowIfFailed(CheckFault("MediaDevice.GetDefaultAudioRenderId"));
+            FaultPoint("MediaDevice.GetDefaultAudioRenderId");
             audio::Device& d = audio::TheDevice();
             std::lock_guard lock(d.mutex);
             if (d.removed) Throw(E_NOTFOUND);

@@ -4,7 +4,7 @@
 #include <platform/Activation.h>
 #include <platform/HString.h>
 #include <platform/sim/Sim.h>
-#include <runtime/RuntimeClass.h>
+#include <runtime/Object.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -36,10 +36,7 @@ struct NameHash {
 class Registry {
 public:
     Registry() {
-        classes_[u"Windows.UI.Xaml.DependencyObject"] = {nullptr, &MakeDependencyObjectFactory};
-        classes_[u"Windows.Storage.Streams.Buffer"] = {nullptr, &MakeBufferFactory};
-        classes_[u"Windows.Graphics.Display.DisplayInformation"] = {nullptr, &MakeDisplayInformationFactory};
-        classes_[u"Windows.Media.Devices.MediaDevice"] = {nullptr, &MakeMediaDeviceFactory};
+        for (const rt::ClassEntry& e : kBuiltinClasses) classes_[std::u16string(e.name)] = {nullptr, e.makeFactory};
     }
 
     void Register(std::u16string name, std::string path) {
@@ -106,34 +103,26 @@ Registry& TheRegistry() {
 
 // The free-threaded marshaler, aggregated into its outer object: its own unknown
 // counts the marshaler, its IMarshal counts on the outer.
-class FreeThreadedMarshaler final : public rt::UnknownObject<FreeThreadedMarshaler, IUnknown> {
+class MarshalView final : public rt::Part<MarshalView, IMarshal, rt::Aggregated> {
 public:
-    explicit FreeThreadedMarshaler(IUnknown* outer) : outer_(outer) {}
+    using Part::Part;
+    HRESULT GetMarshalSizeMax(REFIID, void*, uint32_t, void*, uint32_t, uint32_t*) override { return E_NOTIMPL; }
+    HRESULT ReleaseMarshalData(void*) override { return E_NOTIMPL; }
+    HRESULT DisconnectObject(uint32_t) override { return S_OK; }
+};
 
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (out && riid == IMarshal::iid) {
-            *out = &view_;
-            outer_->AddRef();
-            return S_OK;
-        }
-        return UnknownObject::QueryInterface(riid, out);
+class FreeThreadedMarshaler final : public rt::Object<FreeThreadedMarshaler, IUnknown, rt::NonAgile> {
+public:
+    explicit FreeThreadedMarshaler(IUnknown* outer) : view_(outer) {}
+
+    bool QueryParts(REFIID riid, void** out) {
+        if (riid != IMarshal::iid) return false;
+        rt::HandOut(static_cast<IMarshal*>(&view_), out);
+        return true;
     }
 
 private:
-    struct View final : IMarshal {
-        FreeThreadedMarshaler* self;
-        explicit View(FreeThreadedMarshaler* s) : self(s) {}
-        virtual ~View() = default;
-        HRESULT QueryInterface(REFIID riid, void** out) override { return self->outer_->QueryInterface(riid, out); }
-        uint32_t AddRef() override { return self->outer_->AddRef(); }
-        uint32_t Release() override { return self->outer_->Release(); }
-        HRESULT GetMarshalSizeMax(REFIID, void*, uint32_t, void*, uint32_t, uint32_t*) override { return E_NOTIMPL; }
-        HRESULT ReleaseMarshalData(void*) override { return E_NOTIMPL; }
-        HRESULT DisconnectObject(uint32_t) override { return S_OK; }
-    };
-
-    IUnknown* outer_;
-    View view_{this};
+    MarshalView view_;
 };
 
 }  // namespace
@@ -172,7 +161,7 @@ HRESULT CoCreateFreeThreadedMarshaler(IUnknown* outer, IUnknown** marshaler) {
     if (!marshaler) return E_POINTER;
     *marshaler = nullptr;
     if (!outer) return E_INVALIDARG;
-    return rt::Guard([&] { *marshaler = static_cast<IUnknown*>(new plat::detail::FreeThreadedMarshaler(outer)); });
+    return rt::Guard([&] { *marshaler = rt::Make<plat::detail::FreeThreadedMarshaler>(outer).Detach()->Identity(); });
 }
 
 }  // extern "C"

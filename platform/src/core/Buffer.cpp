@@ -11,9 +11,9 @@
 namespace plat::detail {
 namespace {
 
-class ByteBuffer final : public rt::RuntimeClass<ByteBuffer, IBuffer, IBufferByteAccess> {
+class ByteBuffer final : public rt::Object<ByteBuffer, IBuffer, IBufferByteAccess> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.Storage.Streams.Buffer";
+    static constexpr std::u16string_view kName = kBufferClass;
     explicit ByteBuffer(uint32_t capacity) : bytes_(capacity) {}
 
     HRESULT get_Capacity(uint32_t* out) override {
@@ -37,13 +37,13 @@ private:
     std::atomic<uint32_t> length_{0};
 };
 
-class BufferFactory final : public rt::RuntimeClass<BufferFactory, IBufferFactory, IActivationFactory> {
+class BufferFactory final : public rt::Object<BufferFactory, IBufferFactory, IActivationFactory> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.Storage.Streams.BufferFactory";
+    static std::u16string RuntimeClassName() { return rt::FactoryName(kBufferClass); }
 
     HRESULT Create(uint32_t capacity, IBuffer** out) override {
         return Call(out, [&] {
-            ThrowIfFailed(CheckFault("Buffer.Create"));
+            FaultPoint("Buffer.Create");
             return rt::Make<ByteBuffer>(capacity);
         });
     }

@@ -1,13 +1,26 @@
-// Factories of the platform's own runtime classes.
+// The platform's own runtime classes: the registry is built from this table, as a
+// component's export is from its class table.
 #pragma once
 
+#include <platform/Audio.h>
+#include <platform/DisplayInformation.h>
 #include <platform/Foundation.h>
+#include <platform/Streams.h>
+#include <platform/Xaml.h>
+#include <runtime/Factories.h>
 
 namespace plat::detail {
 
-HRESULT MakeDependencyObjectFactory(IActivationFactory** factory);  // "Windows.UI.Xaml.DependencyObject"
-HRESULT MakeBufferFactory(IActivationFactory** factory);            // "Windows.Storage.Streams.Buffer"
-HRESULT MakeDisplayInformationFactory(IActivationFactory** factory);  // "Windows.Graphics.Display.DisplayInformation"
-HRESULT MakeMediaDeviceFactory(IActivationFactory** factory);       // "Windows.Media.Devices.MediaDevice"
+HRESULT MakeDependencyObjectFactory(IActivationFactory** factory);
+HRESULT MakeBufferFactory(IActivationFactory** factory);
+HRESULT MakeDisplayInformationFactory(IActivationFactory** factory);
+HRESULT MakeMediaDeviceFactory(IActivationFactory** factory);
+
+inline constexpr rt::ClassEntry kBuiltinClasses[] = {
+    {kDependencyObjectClass, &MakeDependencyObjectFactory},
+    {kBufferClass, &MakeBufferFactory},
+    {kDisplayInformationClass, &MakeDisplayInformationFactory},
+    {kMediaDeviceClass, &MakeMediaDeviceFactory},
+};
 
 }  // namespace plat::detail

@@ -9,84 +9,57 @@
 namespace plat::detail {
 namespace {
 
-class DependencyObjectInner final : public rt::UnknownObject<DependencyObjectInner, IInspectable> {
+class DependencyObjectInner;
+
+// The IDependencyObject part: its identity is the controlling object's.
+class DependencyObjectView final : public rt::Part<DependencyObjectView, IDependencyObject, rt::Aggregated> {
 public:
-    explicit DependencyObjectInner(IInspectable* outer) : controlling_(outer ? outer : this) {
-        ThrowIfFailed(PlatGetUiDispatcher(dispatcher_.Put()));
-        rt::ModuleObjectCount().fetch_add(1);
-    }
-    ~DependencyObjectInner() override { rt::ModuleObjectCount().fetch_sub(1); }
+    DependencyObjectView(IInspectable* controlling, const ComPtr<ICoreDispatcher>& dispatcher)
+        : Part(controlling), dispatcher_(dispatcher) {}
 
-    // Non-delegating: the outer object passes every id it does not answer here.
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (out && riid == IDependencyObject::iid) {
-            *out = static_cast<IDependencyObject*>(&view_);
-            view_.AddRef();
-            return S_OK;
-        }
-        return UnknownObject::QueryInterface(riid, out);
-    }
-    HRESULT GetIids(uint32_t* count, GUID** iids) override {
-        if (!count || !iids) return E_POINTER;
-        *count = 0;
-        *iids = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-        if (!*iids) return E_OUTOFMEMORY;
-        (*iids)[0] = IDependencyObject::iid;
-        *count = 1;
-        return S_OK;
-    }
-    HRESULT GetRuntimeClassName(HSTRING* name) override {
-        if (!name) return E_POINTER;
-        return WindowsCreateString(u"Windows.UI.Xaml.DependencyObject", 32, name);
-    }
-    HRESULT GetTrustLevel(TrustLevel* level) override {
-        if (!level) return E_POINTER;
-        *level = BaseTrust;
-        return S_OK;
-    }
-
-    IDependencyObject* View() { return &view_; }
+    HRESULT get_Dispatcher(ICoreDispatcher** out) override { return rt::Get(out, dispatcher_); }
 
 private:
-    struct DependencyObjectView final : IDependencyObject {
-        DependencyObjectInner* self;
-        explicit DependencyObjectView(DependencyObjectInner* s) : self(s) {}
-        virtual ~DependencyObjectView() = default;
-        HRESULT QueryInterface(REFIID riid, void** out) override {
-            return self->controlling_->QueryInterface(riid, out);
-        }
-        uint32_t AddRef() override { return self->controlling_->AddRef(); }
-        uint32_t Release() override { return self->controlling_->Release(); }
-        HRESULT GetIids(uint32_t* count, GUID** iids) override { return self->controlling_->GetIids(count, iids); }
-        HRESULT GetRuntimeClassName(HSTRING* name) override { return self->controlling_->GetRuntimeClassName(name); }
-        HRESULT GetTrustLevel(TrustLevel* level) override { return self->controlling_->GetTrustLevel(level); }
-        HRESULT get_Dispatcher(ICoreDispatcher** out) override {
-            if (!out) return E_POINTER;
-            self->dispatcher_.CopyTo(out);
-            return S_OK;
-        }
-    };
+    const ComPtr<ICoreDispatcher>& dispatcher_;  // the inner object's, which outlives this part
+};
 
-    IInspectable* controlling_;  // not owned: the outer object owns this one
+// Non-delegating: the outer object passes every id it does not answer here.
+class DependencyObjectInner final : public rt::Object<DependencyObjectInner, IInspectable, rt::NonAgile> {
+public:
+    static constexpr std::u16string_view kName = kDependencyObjectClass;
+
+    explicit DependencyObjectInner(IInspectable* outer) : view_(outer ? outer : Identity(), dispatcher_) {
+        ThrowIfFailed(PlatGetUiDispatcher(dispatcher_.Put()));
+    }
+
+    bool QueryParts(REFIID riid, void** out) {
+        if (riid != IDependencyObject::iid) return false;
+        rt::HandOut(static_cast<IDependencyObject*>(&view_), out);
+        return true;
+    }
+    IDependencyObject* View() { return &view_; }
+
+protected:
+    void CollectIids(std::vector<GUID>& ids) const override { ids.push_back(IDependencyObject::iid); }
+
+private:
     ComPtr<ICoreDispatcher> dispatcher_;
-    DependencyObjectView view_{this};
+    DependencyObjectView view_;
 };
 
 class DependencyObjectFactory final
-    : public rt::RuntimeClass<DependencyObjectFactory, IDependencyObjectFactory, IActivationFactory> {
+    : public rt::Object<DependencyObjectFactory, IDependencyObjectFactory, IActivationFactory> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Xaml.DependencyObjectFactory";
+    static std::u16string RuntimeClassName() { return rt::FactoryName(kDependencyObjectClass); }
 
     HRESULT CreateInstance(IInspectable* outer, IInspectable** inner, IDependencyObject** instance) override {
         return Call(instance, [&]() -> ComPtr<IDependencyObject> {
             if (outer && !inner) Throw(E_INVALIDARG);
             if (inner) *inner = nullptr;
-            ThrowIfFailed(CheckFault("DependencyObject.CreateInstance"));
-            auto* made = new DependencyObjectInner(outer);
-            auto own = ComPtr<IInspectable>::Attach(made);
+            FaultPoint("DependencyObject.CreateInstance");
+            auto made = rt::Make<DependencyObjectInner>(outer);
             ComPtr<IDependencyObject> view(made->View());  // a reference on the controlling object
-            if (outer)
-                *inner = own.Detach();
+            if (outer) *inner = made.Detach()->Identity();
             return view;
         });
     }

@@ -86,9 +86,9 @@ UiThread& Ui() {
     return ui;
 }
 
-class CoreDispatcher final : public rt::RuntimeClass<CoreDispatcher, ICoreDispatcher> {
+class CoreDispatcher final : public rt::Object<CoreDispatcher, ICoreDispatcher> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Core.CoreDispatcher";
+    static constexpr std::u16string_view kName = kCoreDispatcherClass;
 
     HRESULT get_HasThreadAccess(bool* out) override {
         return Call(out, [] { return IsUiThread(); });
@@ -96,7 +96,7 @@ public:
     HRESULT RunAsync(CoreDispatcherPriority priority, IDispatchedHandler* handler, IAsyncAction** out) override {
         return Call(out, [&] {
             if (!handler) Throw(E_INVALIDARG);
-            ThrowIfFailed(CheckFault("CoreDispatcher.RunAsync"));
+            FaultPoint("CoreDispatcher.RunAsync");
             auto action = rt::Make<rt::AsyncAction>();
             PostToUiThread(priority, [action, h = ComPtr<IDispatchedHandler>(handler)] { action->Finish(h->Invoke()); });
             return action;

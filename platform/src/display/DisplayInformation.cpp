@@ -20,7 +20,7 @@ namespace {
 constexpr DisplayOrientations kDefaultOrientation = DisplayOrientations::Portrait;
 constexpr float kDefaultDpi = 96.0f;
 
-class DisplayInformation final : public rt::RuntimeClass<DisplayInformation, IDisplayInformation> {
+class DisplayInformation final : public rt::Object<DisplayInformation, IDisplayInformation> {
 public:
     static constexpr std::u16string_view kName = kDisplayInformationClass;
 
@@ -61,9 +61,9 @@ DisplayInformation& Display() {
 }
 
 class DisplayInformationFactory final
-    : public rt::RuntimeClass<DisplayInformationFactory, IActivationFactory, IDisplayInformationStatics> {
+    : public rt::Object<DisplayInformationFactory, IActivationFactory, IDisplayInformationStatics> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.Graphics.Display.DisplayInformationFactory";
+    static std::u16string RuntimeClassName() { return rt::FactoryName(kDisplayInformationClass); }
 
     HRESULT ActivateInstance(IInspectable** out) override {
         return Call(out, []() -> ComPtr<IInspectable> { Throw(E_NOTIMPL); });

@@ -80,7 +80,7 @@ private:
 
 // The ID2D1Geometry members over GeometryCore, for each geometry interface I.
 template <class D, class I>
-class GeometryObject : public NativeObject<D, I>, public GeometryCore {
+class GeometryObject : public rt::Object<D, I, rt::NonAgile>, public GeometryCore {
 public:
     using GeometryCore::GeometryCore;
     HRESULT GetFactory(ID2D1Factory** factory) override;
@@ -143,7 +143,7 @@ private:
 
 // ---- resources of a device ----
 
-class SolidColorBrush final : public NativeObject<SolidColorBrush, ID2D1SolidColorBrush> {
+class SolidColorBrush final : public rt::Object<SolidColorBrush, ID2D1SolidColorBrush, rt::NonAgile> {
 public:
     SolidColorBrush(ComPtr<D2DDevice> device, const D2D1_COLOR_F& color, const D2D1_BRUSH_PROPERTIES* properties);
     HRESULT GetFactory(ID2D1Factory** factory) override;
@@ -166,7 +166,7 @@ private:
 };
 
 // A bitmap with pixels of its own, or over a texture's memory (a target).
-class Bitmap final : public NativeObject<Bitmap, ID2D1Bitmap1> {
+class Bitmap final : public rt::Object<Bitmap, ID2D1Bitmap1, rt::NonAgile> {
 public:
     Bitmap(ComPtr<D2DDevice> device, D2D1_SIZE_U size, D2D1_PIXEL_FORMAT format, float dpiX, float dpiY,
            D2D1_BITMAP_OPTIONS options, ComPtr<Texture> texture);
@@ -202,7 +202,7 @@ private:
 
 enum class EffectKind { BitmapSource, ColorMatrix, Scale };
 
-class Effect final : public NativeObject<Effect, ID2D1Effect> {
+class Effect final : public rt::Object<Effect, ID2D1Effect, rt::NonAgile> {
 public:
     Effect(ComPtr<D2DDevice> device, EffectKind kind);
 
@@ -234,7 +234,7 @@ private:
 };
 
 // The image standing for an effect's output.
-class EffectOutput final : public NativeObject<EffectOutput, ID2D1Image> {
+class EffectOutput final : public rt::Object<EffectOutput, ID2D1Image, rt::NonAgile> {
 public:
     explicit EffectOutput(ComPtr<Effect> effect) : effect_(std::move(effect)) {}
     HRESULT GetFactory(ID2D1Factory** factory) override;
@@ -249,7 +249,7 @@ CairoSurface RenderImage(ID2D1Image* image, int depth);
 
 // ---- factory, device, context ----
 
-class D2DFactory final : public NativeObject<D2DFactory, ID2D1Factory2> {
+class D2DFactory final : public rt::Object<D2DFactory, ID2D1Factory2, rt::NonAgile> {
 public:
     explicit D2DFactory(D2D1_FACTORY_TYPE type) : threading_(type) {}
     HRESULT CreateRoundedRectangleGeometry(const D2D1_ROUNDED_RECT* rect,
@@ -266,7 +266,7 @@ private:
     FactoryThreading threading_;
 };
 
-class D2DDevice final : public NativeObject<D2DDevice, ID2D1Device1> {
+class D2DDevice final : public rt::Object<D2DDevice, ID2D1Device1, rt::NonAgile> {
 public:
     D2DDevice(ComPtr<D2DFactory> factory, ComPtr<Device> device)
         : factory_(std::move(factory)), device_(std::move(device)) {}
@@ -283,7 +283,7 @@ private:
     ComPtr<Device> device_;
 };
 
-class DeviceContext final : public NativeObject<DeviceContext, ID2D1DeviceContext1> {
+class DeviceContext final : public rt::Object<DeviceContext, ID2D1DeviceContext1, rt::NonAgile> {
 public:
     explicit DeviceContext(ComPtr<D2DDevice> device) : device_(std::move(device)) {}
     ~DeviceContext() override;

@@ -17,7 +17,7 @@ class DxgiFactory;
 // The codes a device can be lost with, as GetDeviceRemovedReason answers them.
 bool IsRemovalReason(HRESULT hr);
 
-class Adapter final : public NativeObject<Adapter, IDXGIAdapter1> {
+class Adapter final : public rt::Object<Adapter, IDXGIAdapter1, rt::NonAgile> {
 public:
     Adapter(AdapterInfo info, ComPtr<DxgiFactory> parent) : info_(std::move(info)), parent_(std::move(parent)) {}
 
@@ -32,7 +32,7 @@ private:
     ComPtr<DxgiFactory> parent_;
 };
 
-class DxgiFactory final : public NativeObject<DxgiFactory, IDXGIFactory2> {
+class DxgiFactory final : public rt::Object<DxgiFactory, IDXGIFactory2, rt::NonAgile> {
 public:
     DxgiFactory() : adapters_(CurrentAdapters()), generation_(AdapterGeneration()) {}
 
@@ -53,7 +53,7 @@ private:
 class Device;
 
 // A 2D texture; B8G8R8A8 ones hold their pixels (rows of width x 4 bytes).
-class Texture final : public NativeObject<Texture, ID3D11Texture2D, IDXGISurface2> {
+class Texture final : public rt::Object<Texture, ID3D11Texture2D, IDXGISurface2, rt::NonAgile> {
 public:
     Texture(ComPtr<Device> device, const D3D11_TEXTURE2D_DESC& desc);
 
@@ -78,7 +78,7 @@ private:
 bool IsBgra(DXGI_FORMAT format);
 
 template <class I>
-class View final : public NativeObject<View<I>, I> {
+class View final : public rt::Object<View<I>, I, rt::NonAgile> {
 public:
     View(ComPtr<Device> device, ComPtr<Texture> texture) : device_(std::move(device)), texture_(std::move(texture)) {}
     ~View() override;
@@ -97,14 +97,11 @@ using RenderTargetView = View<ID3D11RenderTargetView>;
 using DepthStencilView = View<ID3D11DepthStencilView>;
 
 // The immediate context lives inside its device and counts on it.
-class ImmediateContext final : public ID3D11DeviceContext2 {
+class ImmediateContext final : public rt::Part<ImmediateContext, ID3D11DeviceContext2> {
 public:
-    explicit ImmediateContext(Device& device) : device_(device) {}
-    virtual ~ImmediateContext() = default;
+    explicit ImmediateContext(Device& device);
+    ~ImmediateContext() = default;
 
-    HRESULT QueryInterface(REFIID riid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
     HRESULT GetDevice(ID3D11Device** device) override;
     HRESULT OMSetRenderTargets(uint32_t count, ID3D11RenderTargetView* const* views,
                                ID3D11DepthStencilView* depthStencil) override;
@@ -125,7 +122,7 @@ private:
     std::vector<D3D11_VIEWPORT> viewports_;
 };
 
-class Device final : public NativeObject<Device, ID3D11Device2, IDXGIDevice3> {
+class Device final : public rt::Object<Device, ID3D11Device2, IDXGIDevice3, rt::NonAgile> {
 public:
     Device(ComPtr<Adapter> adapter, D3D_DRIVER_TYPE driverType, uint32_t flags, D3D_FEATURE_LEVEL level);
 
@@ -171,7 +168,7 @@ private:
 // Validated texture making, without the fault point of CreateTexture2D.
 ComPtr<Texture> MakeTexture(Device* device, const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initial);
 
-class SwapChain final : public NativeObject<SwapChain, IDXGISwapChain2> {
+class SwapChain final : public rt::Object<SwapChain, IDXGISwapChain2, rt::NonAgile> {
 public:
     SwapChain(ComPtr<Device> device, ComPtr<DxgiFactory> factory, const DXGI_SWAP_CHAIN_DESC1& desc);
 

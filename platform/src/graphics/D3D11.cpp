@@ -64,20 +64,7 @@ HRESULT View<I>::GetResource(ID3D11Resource** resource) {
 template class View<ID3D11RenderTargetView>;
 template class View<ID3D11DepthStencilView>;
 
-HRESULT ImmediateContext::QueryInterface(REFIID riid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (riid == IUnknown::iid) {
-        *out = static_cast<IUnknown*>(this);
-    } else if (!AnswerChain<ID3D11DeviceContext2>(riid, this, out)) {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-uint32_t ImmediateContext::AddRef() { return device_.AddRef(); }
-uint32_t ImmediateContext::Release() { return device_.Release(); }
+ImmediateContext::ImmediateContext(Device& device) : Part(device.Identity()), device_(device) {}
 
 HRESULT ImmediateContext::GetDevice(ID3D11Device** device) {
     if (!device) return E_POINTER;

@@ -99,7 +99,7 @@ ResolvedFace Resolve(const std::string& family, DWRITE_FONT_WEIGHT weight, DWRIT
     return {face, std::move(resolved)};
 }
 
-class DWriteFactory final : public NativeObject<DWriteFactory, IDWriteFactory2> {
+class DWriteFactory final : public rt::Object<DWriteFactory, IDWriteFactory2, rt::NonAgile> {
 public:
     ~DWriteFactory() override {
         for (auto& [key, face] : faces_) cairo_font_face_destroy(face.face);

@@ -252,7 +252,7 @@ HRESULT EllipseGeometry::GetEllipse(D2D1_ELLIPSE* ellipse) {
 
 namespace {
 
-class GeometrySink final : public NativeObject<GeometrySink, ID2D1GeometrySink> {
+class GeometrySink final : public rt::Object<GeometrySink, ID2D1GeometrySink, rt::NonAgile> {
 public:
     explicit GeometrySink(ComPtr<PathGeometry> path) : path_(std::move(path)) {}
 

@@ -23,7 +23,7 @@ bool Inside(const WICRect& r, uint32_t width, uint32_t height) {
            int64_t(r.Y) + r.Height <= int64_t(height);
 }
 
-class ImagingBitmap final : public NativeObject<ImagingBitmap, IWICBitmap> {
+class ImagingBitmap final : public rt::Object<ImagingBitmap, IWICBitmap, rt::NonAgile> {
 public:
     ImagingBitmap(uint32_t width, uint32_t height, const GUID& format)
         : width_(width), height_(height), format_(format), pixels_(size_t(width) * height * 4, 0) {}
@@ -98,7 +98,7 @@ private:
     double dpiX_ = 96.0, dpiY_ = 96.0;
 };
 
-class ImagingLock final : public NativeObject<ImagingLock, IWICBitmapLock> {
+class ImagingLock final : public rt::Object<ImagingLock, IWICBitmapLock, rt::NonAgile> {
 public:
     ImagingLock(ComPtr<ImagingBitmap> bitmap, WICRect rect, bool write)
         : bitmap_(std::move(bitmap)), rect_(rect), write_(write) {}
@@ -148,7 +148,7 @@ HRESULT ImagingBitmap::Lock(const WICRect* rect, uint32_t flags, IWICBitmapLock*
     });
 }
 
-class ImagingFactory final : public NativeObject<ImagingFactory, IWICImagingFactory2> {
+class ImagingFactory final : public rt::Object<ImagingFactory, IWICImagingFactory2, rt::NonAgile> {
 public:
     HRESULT CreateBitmap(uint32_t width, uint32_t height, REFWICPixelFormatGUID format, WICBitmapCreateCacheOption,
                          IWICBitmap** bitmap) override {

@@ -14,7 +14,7 @@
 
 namespace plat::detail {
 
-class TextFormat final : public NativeObject<TextFormat, IDWriteTextFormat> {
+class TextFormat final : public rt::Object<TextFormat, IDWriteTextFormat, rt::NonAgile> {
 public:
     TextFormat(std::u16string family, DWRITE_FONT_WEIGHT weight, DWRITE_FONT_STYLE style, DWRITE_FONT_STRETCH stretch,
                float size, cairo_font_face_t* face, std::u16string resolvedFamily);

@@ -14,9 +14,9 @@
 
 namespace plat::detail {
 
-class AppWindow final : public rt::RuntimeClass<AppWindow, ICoreWindow> {
+class AppWindow final : public rt::Object<AppWindow, ICoreWindow> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Core.CoreWindow";
+    static constexpr std::u16string_view kName = kCoreWindowClass;
 
     HRESULT get_Dispatcher(ICoreDispatcher** value) override;
     HRESULT get_Visible(bool* value) override {

@@ -11,7 +11,7 @@ namespace {
 // The Handled flag every window event's arguments carry; read and written on the UI
 // thread only.
 template <class D, class I>
-class WindowEventArgs : public rt::RuntimeClass<D, I> {
+class WindowEventArgs : public rt::Object<D, I> {
 public:
     HRESULT get_Handled(bool* value) override {
         return this->Call(value, [&] { return handled_; });
@@ -27,7 +27,7 @@ private:
 
 class KeyEventArgs final : public WindowEventArgs<KeyEventArgs, IKeyEventArgs> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Core.KeyEventArgs";
+    static constexpr std::u16string_view kName = kKeyEventArgsClass;
     KeyEventArgs(VirtualKey key, PhysicalKeyStatus status) : key_(key), status_(status) {}
 
     HRESULT get_VirtualKey(VirtualKey* value) override {
@@ -42,9 +42,9 @@ private:
     PhysicalKeyStatus status_;
 };
 
-class PointerPoint final : public rt::RuntimeClass<PointerPoint, IPointerPoint> {
+class PointerPoint final : public rt::Object<PointerPoint, IPointerPoint> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Input.PointerPoint";
+    static constexpr std::u16string_view kName = kPointerPointClass;
     PointerPoint(uint32_t id, Point position) : id_(id), position_(position) {}
 
     HRESULT get_PointerId(uint32_t* value) override {
@@ -61,7 +61,7 @@ private:
 
 class PointerEventArgs final : public WindowEventArgs<PointerEventArgs, IPointerEventArgs> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Core.PointerEventArgs";
+    static constexpr std::u16string_view kName = kPointerEventArgsClass;
     // newestFirst: not empty; its first point is the current one.
     explicit PointerEventArgs(rt::StoredVector<IPointerPoint*> newestFirst) : points_(std::move(newestFirst)) {}
 

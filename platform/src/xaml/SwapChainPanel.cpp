@@ -7,6 +7,7 @@
 #include <platform/SwapChainPanel.h>
 #include <platform/sim/Graphics.h>
 #include <platform/sim/Sim.h>
+#include <platform/Xaml.h>
 #include <runtime/Events.h>
 
 #include <mutex>
@@ -14,9 +15,9 @@
 namespace plat::detail {
 namespace {
 
-class SizeChangedEventArgs final : public rt::RuntimeClass<SizeChangedEventArgs, ISizeChangedEventArgs> {
+class SizeChangedEventArgs final : public rt::Object<SizeChangedEventArgs, ISizeChangedEventArgs> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Xaml.SizeChangedEventArgs";
+    static constexpr std::u16string_view kName = kSizeChangedEventArgsClass;
     SizeChangedEventArgs(Size previous, Size next) : previous_(previous), next_(next) {}
     HRESULT get_PreviousSize(Size* value) override {
         return Call(value, [&] { return previous_; });
@@ -32,9 +33,9 @@ private:
 }  // namespace
 
 class SwapChainPanel final
-    : public rt::RuntimeClass<SwapChainPanel, ISwapChainPanel, IFrameworkElement, ISwapChainPanelNative> {
+    : public rt::Object<SwapChainPanel, ISwapChainPanel, IFrameworkElement, ISwapChainPanelNative, rt::Composable> {
 public:
-    static constexpr std::u16string_view kName = u"Windows.UI.Xaml.Controls.SwapChainPanel";
+    static constexpr std::u16string_view kName = kSwapChainPanelClass;
 
     template <class F>
     auto Locked(F f) -> decltype(f()) {
@@ -44,7 +45,7 @@ public:
 
     SwapChainPanel(double width, double height, float scaleX, float scaleY)
         : width_(width), height_(height), scaleX_(scaleX), scaleY_(scaleY) {
-        ComposeOverDependencyObject();
+        ComposeOver<plat::IDependencyObjectFactory>(plat::kDependencyObjectClass);
     }
 
     HRESULT get_CompositionScaleX(float* value) override {

@@ -1,7 +1,7 @@
 // Asynchronous actions and operations that their maker completes once, from any thread.
 #pragma once
 
-#include <runtime/RuntimeClass.h>
+#include <runtime/Object.h>
 #include <runtime/Values.h>
 
 #include <mutex>
@@ -10,7 +10,7 @@
 namespace rt {
 
 template <class Self, class IOp, class Handler>
-class AsyncBase : public RuntimeClass<Self, IOp, plat::IAsyncInfo> {
+class AsyncBase : public Object<Self, IOp, plat::IAsyncInfo> {
 public:
     static constexpr std::u16string_view kName = u"Windows.Foundation.IAsyncOperation";
 
@@ -55,11 +55,21 @@ public:
 
     // Completes with a failure code, or with success when the code is not a failure.
     void Finish(HRESULT code) {
+        Finish(code, [] {});
+    }
+
+protected:
+    // Only the first completion counts: the check, store(), the status and taking the
+    // handler are one critical section, so the result kept is the completing call's;
+    // the handler runs outside it.
+    template <class Store>
+    void Finish(HRESULT code, Store&& store) {
         ComPtr<Handler> handler;
         plat::AsyncStatus status;
         {
             std::lock_guard lock(mutex_);
             if (status_ != plat::AsyncStatus::Started) return;
+            store();
             error_ = FAILED(code) ? code : S_OK;
             status_ = FAILED(code) ? plat::AsyncStatus::Error : plat::AsyncStatus::Completed;
             status = status_;
@@ -68,9 +78,6 @@ public:
         if (handler) handler->Invoke(static_cast<IOp*>(static_cast<Self*>(this)), status);
     }
 
-protected:
-    // Call with mutex_ held.
-    bool StartedLocked() const { return status_ == plat::AsyncStatus::Started; }
     HRESULT ResultCode() {
         std::lock_guard lock(mutex_);
         if (status_ == plat::AsyncStatus::Started) return E_ILLEGAL_METHOD_CALL;
@@ -109,12 +116,7 @@ public:
 
     // Only the first completion counts: a late one must not replace a result already seen.
     void Complete(T result) {
-        {
-            std::lock_guard lock(this->mutex_);
-            if (!this->StartedLocked()) return;
-            result_ = ValueTraits<T>::FromAbi(result);
-        }
-        this->Finish(S_OK);
+        this->Finish(S_OK, [&] { result_ = ValueTraits<T>::FromAbi(result); });
     }
     void Fail(HRESULT code) { this->Finish(code); }
 

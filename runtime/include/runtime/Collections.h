@@ -3,7 +3,7 @@
 #pragma once
 
 #include <platform/Collections.h>
-#include <runtime/RuntimeClass.h>
+#include <runtime/Object.h>
 #include <runtime/Values.h>
 
 #include <map>
@@ -30,7 +30,7 @@ HRESULT GetManyFrom(const StoredVector<T>& items, uint32_t start, uint32_t capac
 }  // namespace detail
 
 template <class T>
-class Iterator final : public RuntimeClass<Iterator<T>, plat::IIterator<T>> {
+class Iterator final : public Object<Iterator<T>, plat::IIterator<T>> {
 public:
     static constexpr std::u16string_view kName = u"Windows.Foundation.Collections.IIterator";
     explicit Iterator(std::shared_ptr<const StoredVector<T>> items) : items_(std::move(items)) {}
@@ -63,7 +63,7 @@ private:
 };
 
 template <class T>
-class VectorView final : public RuntimeClass<VectorView<T>, plat::IVectorView<T>, plat::IIterable<T>> {
+class VectorView final : public Object<VectorView<T>, plat::IVectorView<T>, plat::IIterable<T>> {
 public:
     static constexpr std::u16string_view kName = u"Windows.Foundation.Collections.IVectorView";
     explicit VectorView(std::shared_ptr<const StoredVector<T>> items) : items_(std::move(items)) {}
@@ -103,7 +103,7 @@ private:
 
 // A vector the host fills and hands to a component.
 template <class T>
-class Vector final : public RuntimeClass<Vector<T>, plat::IVector<T>, plat::IIterable<T>> {
+class Vector final : public Object<Vector<T>, plat::IVector<T>, plat::IIterable<T>> {
     using Traits = ValueTraits<T>;
 
 public:
@@ -195,7 +195,7 @@ private:
 };
 
 template <class K, class V>
-class KeyValuePair final : public RuntimeClass<KeyValuePair<K, V>, plat::IKeyValuePair<K, V>> {
+class KeyValuePair final : public Object<KeyValuePair<K, V>, plat::IKeyValuePair<K, V>> {
 public:
     static constexpr std::u16string_view kName = u"Windows.Foundation.Collections.IKeyValuePair";
     KeyValuePair(typename ValueTraits<K>::Stored k, typename ValueTraits<V>::Stored v)
@@ -232,7 +232,7 @@ HRESULT LookupIn(const StoredMap<K, V>& items, K key, V* out) {
 
 template <class K, class V>
 class MapView final
-    : public RuntimeClass<MapView<K, V>, plat::IMapView<K, V>, plat::IIterable<plat::IKeyValuePair<K, V>*>> {
+    : public Object<MapView<K, V>, plat::IMapView<K, V>, plat::IIterable<plat::IKeyValuePair<K, V>*>> {
     using Pair = plat::IKeyValuePair<K, V>*;
 
 public:
@@ -267,7 +267,7 @@ private:
 
 // A map the host fills and hands to a component.
 template <class K, class V>
-class Map final : public RuntimeClass<Map<K, V>, plat::IMap<K, V>, plat::IIterable<plat::IKeyValuePair<K, V>*>> {
+class Map final : public Object<Map<K, V>, plat::IMap<K, V>, plat::IIterable<plat::IKeyValuePair<K, V>*>> {
     using Pair = plat::IKeyValuePair<K, V>*;
 
 public:

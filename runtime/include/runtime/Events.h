@@ -1,7 +1,7 @@
 // Event sources and delegates.
 #pragma once
 
-#include <runtime/RuntimeClass.h>
+#include <runtime/Object.h>
 
 #include <utility>
 #include <vector>
@@ -81,10 +81,9 @@ class Delegate;
 // A delegate over a callable; the callable may answer an HRESULT or nothing, and what
 // it throws becomes the code of Invoke.
 template <class H, class F, class... A>
-class Delegate<H, F, void(A...)> final : public UnknownObject<Delegate<H, F, void(A...)>, H> {
+class Delegate<H, F, void(A...)> final : public Object<Delegate<H, F, void(A...)>, H, NonAgile> {
 public:
-    explicit Delegate(F f) : f_(std::move(f)) { ModuleObjectCount().fetch_add(1, std::memory_order_relaxed); }
-    ~Delegate() override { ModuleObjectCount().fetch_sub(1, std::memory_order_relaxed); }
+    explicit Delegate(F f) : f_(std::move(f)) {}
 
     HRESULT Invoke(A... args) override {
         return Guard([&] { return f_(args...); });
@@ -96,7 +95,7 @@ private:
 
 template <class H, class F>
 ComPtr<H> MakeDelegate(F f) {
-    return ComPtr<H>::Attach(new Delegate<H, std::decay_t<F>>(std::move(f)));
+    return Make<Delegate<H, std::decay_t<F>>>(std::move(f));
 }
 
 namespace detail {

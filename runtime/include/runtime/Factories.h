@@ -1,7 +1,7 @@
 // Activation factories, and the class table with the two exports of a component.
 #pragma once
 
-#include <runtime/RuntimeClass.h>
+#include <runtime/Object.h>
 
 #include <mutex>
 #include <span>
@@ -24,7 +24,7 @@ inline std::u16string FactoryName(std::u16string_view className) {
 // the factory's name derived from the class's, plus the Extra interfaces the deriving
 // factory Self implements.
 template <class Self, class D, class... Extra>
-class ActivationFactory : public RuntimeClass<Self, plat::IActivationFactory, Extra...> {
+class ActivationFactory : public Object<Self, plat::IActivationFactory, Extra...> {
 public:
     using Class = D;
     static std::u16string RuntimeClassName() { return FactoryName(D::kName); }
@@ -86,12 +86,16 @@ constexpr ClassEntry Entry() {
 }
 
 inline HRESULT GetActivationFactory(std::span<const ClassEntry> table, HSTRING id, plat::IActivationFactory** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    std::u16string_view name = plat::View(id);
-    for (const ClassEntry& e : table)
-        if (e.name == name) return e.makeFactory(out);
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return Call(out, [&] {
+        std::u16string_view name = plat::View(id);
+        for (const ClassEntry& e : table) {
+            if (e.name != name) continue;
+            ComPtr<plat::IActivationFactory> factory;
+            plat::ThrowIfFailed(e.makeFactory(factory.Put()));
+            return factory;
+        }
+        plat::Throw(CLASS_E_CLASSNOTAVAILABLE);
+    });
 }
 
 inline HRESULT CanUnloadNow() { return ModuleObjectCount().load() == 0 ? S_OK : S_FALSE; }

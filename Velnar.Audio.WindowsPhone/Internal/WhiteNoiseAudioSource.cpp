@@ -19,7 +19,7 @@ constexpr uint32_t kBytesPerStereoFrame = 4;
 WhiteNoiseAudioSource::WhiteNoiseAudioSource() : samples_(MakeBuffer(format_.avgBytesPerSec / kBlocksPerSecond)) {}
 
 plat::ComPtr<plat::IBuffer> WhiteNoiseAudioSource::MakeBuffer(uint32_t bytes) {
-    plat::HStringReference name(u"Windows.Storage.Streams.Buffer");
+    plat::HStringReference name(plat::kBufferClass);
     plat::ComPtr<plat::IBufferFactory> factory;
     plat::ThrowIfFailed(RoGetActivationFactory(name.Get(), plat::IBufferFactory::iid, factory.PutVoid()));
     plat::ComPtr<plat::IBuffer> buffer;
@@ -28,7 +28,7 @@ plat::ComPtr<plat::IBuffer> WhiteNoiseAudioSource::MakeBuffer(uint32_t bytes) {
     return buffer;
 }
 
-bool WhiteNoiseAudioSource::SetFormat(int32_t formatTag, int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
+bool WhiteNoiseAudioSource::AcceptFormat(int32_t formatTag, int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
                                       int32_t blockAlign) {
     if (sampleRate < 0) throw std::invalid_argument("negative sample rate");
     Format f{};
