@@ -332,16 +332,6 @@ TEST(Statics, InstanceIsOneObjectApartFromActivatedOnes) {
     EXPECT_TRUE(plat::SameObject(a.Get(), c.Get()));
 }
 
-// DllCanUnloadNow of a loaded component, found the way the platform found it.
-HRESULT CanUnloadNow(const char* library) {
-    void* h = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
-    if (!h) return E_FAIL;
-    auto fn = reinterpret_cast<DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
-    HRESULT hr = fn ? fn() : E_FAIL;
-    dlclose(h);
-    return hr;
-}
-
 TEST(Module, CanUnloadOnlyWithoutLiveObjects) {
     {
         auto timer = Activate<IInspectable>(u"Velnar.Engine.VNTimer");

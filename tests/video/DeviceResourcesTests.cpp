@@ -739,4 +739,19 @@ TEST_F(DeviceResourcesTest, NothingIsLeftAliveAfterRelease) {
     EXPECT_EQ(sim::LiveObjectCount(), baseline);
 }
 
+TEST_F(DeviceResourcesTest, ReleasedWithoutCloseIsClosedAndLeavesNoSubscription) {
+    // The subclass adds IClosable one level up; its final release still closes it, so the
+    // long-lived display and panel objects keep no handler of a dead object.
+    const int before = sim::DisplayHandlerCount("DpiChanged");
+    auto panel = AttachNew();
+    EXPECT_EQ(sim::DisplayHandlerCount("DpiChanged"), before + 1);
+    resources_ = nullptr;
+    sim::WaitForUiIdle();
+    EXPECT_EQ(sim::DisplayHandlerCount("DpiChanged"), before) << "the close body unsubscribed";
+    EXPECT_EQ(sim::SetLogicalDpi(144), S_OK);
+    panel = nullptr;
+    sim::WaitForUiIdle();
+    EXPECT_EQ(test::CanUnloadNow(Velnar::Testing::kTestVideoLibrary), S_OK);
+}
+
 }  // namespace
