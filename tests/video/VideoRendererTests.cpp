@@ -622,6 +622,10 @@ TEST_F(RendererShape, FormatChangedFromAnotherThreadWhileRendering) {
     source->SetBuffer(SolidFrame(64, 60, kRed));
     ASSERT_EQ(renderer_->SetVideoSource(source.Get()), S_OK);
     renderer_->put_FilterMode(3);
+    std::atomic<int> overlaps{0};  // Direct2D used from two threads at once
+    sim::SetFailureObserver([&](const FailureInfo& f) {
+        if (f.code == RPC_E_WRONG_THREAD) ++overlaps;
+    });
     std::atomic<bool> stop{false};
     std::thread raiser([&] {
         for (int i = 0; !stop; ++i) {
@@ -640,6 +644,8 @@ TEST_F(RendererShape, FormatChangedFromAnotherThreadWhileRendering) {
     }
     stop = true;
     raiser.join();
+    sim::SetFailureObserver({});
+    EXPECT_EQ(overlaps, 0);
     ASSERT_EQ(renderer_->SetVideoSource(nullptr), S_OK);
 }
 

@@ -43,7 +43,7 @@ public:
 
     HRESULT Create(uint32_t capacity, IBuffer** out) override {
         return Call(out, [&] {
-            ThrowIfFailed(CheckFault("Buffer.Create"));
+            FaultPoint("Buffer.Create");
             return rt::Make<ByteBuffer>(capacity);
         });
     }

@@ -96,7 +96,7 @@ public:
     HRESULT RunAsync(CoreDispatcherPriority priority, IDispatchedHandler* handler, IAsyncAction** out) override {
         return Call(out, [&] {
             if (!handler) Throw(E_INVALIDARG);
-            ThrowIfFailed(CheckFault("CoreDispatcher.RunAsync"));
+            FaultPoint("CoreDispatcher.RunAsync");
             auto action = rt::Make<rt::AsyncAction>();
             PostToUiThread(priority, [action, h = ComPtr<IDispatchedHandler>(handler)] { action->Finish(h->Invoke()); });
             return action;

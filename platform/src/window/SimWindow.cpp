@@ -33,9 +33,14 @@ void PostKey(KeyAction action, VirtualKey key) {
 }
 
 EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point position) {
+    return SendPointerPath(action, pointerId, {&position, 1});
+}
+
+EventOutcome SendPointerPath(PointerAction action, uint32_t pointerId, std::span<const Point> path) {
+    if (path.empty()) return {false, E_INVALIDARG};
     detail::AppWindow& window = detail::TheAppWindow();
     EventOutcome outcome{false, S_OK};
-    RunOnUiThread([&] { outcome = window.DispatchPointer(action, pointerId, position); });
+    RunOnUiThread([&] { outcome = window.DispatchPointer(action, pointerId, path); });
     return outcome;
 }
 

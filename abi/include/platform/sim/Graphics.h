@@ -16,8 +16,9 @@
 namespace plat::sim {
 
 // Names for sim::SetFault (platform/sim/Sim.h). A device-creation fault makes that
-// driver type fail with the code; a Present or ResizeBuffers fault with
-// DXGI_ERROR_DEVICE_REMOVED or _RESET also marks the device removed.
+// driver type fail with the code; a Present or ResizeBuffers fault with a removal reason
+// (DXGI_ERROR_DEVICE_REMOVED, _HUNG, _RESET, _DRIVER_INTERNAL_ERROR) removes the device
+// with it, and the call answers as a removed device's does (platform/DXGI.h).
 inline constexpr std::string_view kFaultHardwareDevice = "D3D11CreateDevice.Hardware";
 inline constexpr std::string_view kFaultWarpDevice = "D3D11CreateDevice.Warp";
 inline constexpr std::string_view kFaultPresent = "SwapChain.Present";
@@ -45,9 +46,14 @@ PLAT_API HRESULT SetCurrentOrientation(DisplayOrientations orientation);
 PLAT_API HRESULT InvalidateDisplayContents();
 // No event: a display's native orientation never changes while it runs.
 PLAT_API void SetNativeOrientation(DisplayOrientations orientation);
+// Handlers registered on one display event ("OrientationChanged", "DpiChanged",
+// "DisplayContentsInvalidated"); -1 for an unknown name.
+PLAT_API int DisplayHandlerCount(std::string_view event);
 
-// Marks every device alive now as lost with reason (DXGI_ERROR_DEVICE_REMOVED, _RESET
-// or _HUNG): GetDeviceRemovedReason, Present and ResizeBuffers answer it from now on.
+// Removes every device alive now with reason (DXGI_ERROR_DEVICE_REMOVED, _HUNG, _RESET or
+// _DRIVER_INTERNAL_ERROR): GetDeviceRemovedReason answers the reason from now on, Present
+// and ResizeBuffers DXGI_ERROR_DEVICE_RESET for a reset and DXGI_ERROR_DEVICE_REMOVED for
+// the others. Devices made later work.
 PLAT_API void RemoveDevices(HRESULT reason = DXGI_ERROR_DEVICE_REMOVED);
 // Replaces the default adapter by one with a new LUID. Existing devices and factories
 // keep the adapters they have; new factories and devices get the new one.

@@ -5,6 +5,7 @@
 #include <platform/ComPtr.h>
 #include <platform/CoreWindow.h>
 
+#include <span>
 #include <string_view>
 
 namespace plat::sim {
@@ -37,6 +38,11 @@ PLAT_API void PostKey(KeyAction action, VirtualKey key);
 // Its intermediate points hold the current point only.
 enum class PointerAction : int32_t { Pressed, Moved, Released, Exited, CaptureLost };
 PLAT_API EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point position);
+// One pointer event carrying the positions the pointer passed since its previous event,
+// given in the order it passed them (oldest first, the current position last);
+// GetIntermediatePoints answers them newest first. An empty path is E_INVALIDARG and
+// raises nothing.
+PLAT_API EventOutcome SendPointerPath(PointerAction action, uint32_t pointerId, std::span<const Point> path);
 
 // Visible starts true.
 PLAT_API void SetWindowVisible(bool visible);
