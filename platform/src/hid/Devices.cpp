@@ -89,7 +89,7 @@ ComPtr<IHidInputReportReceivedEventArgs> SimDevice::MakeReport(const sim::HidRep
             numerics.push_back(rt::Make<NumericControl>(numerics_[i], values_[i]));
     }
     auto made = rt::Make<HidInputReport>(std::move(active), std::move(numerics));
-    return rt::Make<HidInputReportReceivedEventArgs>(std::move(made));
+    return rt::Make<HidInputReportReceivedEventArgs>(spec_.id, std::move(made));
 }
 
 void SimDevice::Queue(ComPtr<IHidInputReportReceivedEventArgs> args) {
@@ -99,7 +99,6 @@ void SimDevice::Queue(ComPtr<IHidInputReportReceivedEventArgs> args) {
 }
 
 void SimDevice::Deliver(IHidInputReportReceivedEventArgs* args) {
-    TheRegistry().PassGate(spec_.id);
     if (!Plugged()) return;
     // The open objects of this delivery; the vector keeps its room from report to report.
     thread_local std::vector<ComPtr<HidDevice>> scratch;

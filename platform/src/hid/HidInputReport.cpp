@@ -1,5 +1,7 @@
 #include "HidInputReport.h"
 
+#include "Devices.h"
+
 #include "core/Faults.h"
 
 namespace plat::detail::hid {
@@ -18,6 +20,13 @@ HRESULT HidInputReport::GetNumericControlByDescription(IHidNumericControlDescrip
         for (const auto& control : numerics_)
             if (control->Description() == description) return control;
         Throw(E_INVALIDARG);
+    });
+}
+
+HRESULT HidInputReportReceivedEventArgs::get_Report(IHidInputReport** value) {
+    return Call(value, [&] {
+        TheRegistry().PassGate(deviceId_);
+        return report_;
     });
 }
 

@@ -63,11 +63,14 @@ class HidInputReportReceivedEventArgs final
     : public rt::Object<HidInputReportReceivedEventArgs, IHidInputReportReceivedEventArgs> {
 public:
     static constexpr std::u16string_view kName = kHidInputReportReceivedEventArgsClass;
-    explicit HidInputReportReceivedEventArgs(ComPtr<HidInputReport> report) : report_(std::move(report)) {}
+    HidInputReportReceivedEventArgs(std::u16string deviceId, ComPtr<HidInputReport> report)
+        : deviceId_(std::move(deviceId)), report_(std::move(report)) {}
 
-    HRESULT get_Report(IHidInputReport** value) override { return Get(value, report_); }
+    // Passes the simulation's report gate first.
+    HRESULT get_Report(IHidInputReport** value) override;
 
 private:
+    const std::u16string deviceId_;
     const ComPtr<HidInputReport> report_;
 };
 

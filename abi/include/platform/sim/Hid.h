@@ -104,13 +104,15 @@ PLAT_API HRESULT PrepareHidReport(std::u16string_view id, const HidReport& repor
 // Delivers it to the device's open objects on the calling thread.
 PLAT_API HRESULT DeliverHidReport(const PreparedHidReport& prepared);
 
-// Runs on a device's report thread for each report, after the report was taken from the
-// queue and before it is delivered; an empty function removes it.
+// Runs on the thread delivering a report whenever a handler takes the report from its
+// event arguments: what the gate does happens while that handler is under way. An
+// empty function removes it.
 using HidReportGate = std::function<void(std::u16string_view id)>;
 PLAT_API void SetHidReportGate(HidReportGate gate);
 
-// Waits until every watcher event, open (ending a hold), completion on the UI thread
-// and report queued so far has been handled, and whatever those queued in turn.
+// Waits until every watcher event, open, completion on the UI thread and report queued
+// so far has been handled, and whatever those queued in turn; held opens stay held.
+// Not on the UI thread.
 PLAT_API void SettleHid();
 
 // What the components made of the devices.
