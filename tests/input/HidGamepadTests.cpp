@@ -661,8 +661,9 @@ TEST_F(HidGamepadTest, AReportWithHundredsOfActiveUsages) {
 }
 
 // Two devices report from two threads at once while the host runs frames, reads the
-// list, changes a mapping and reapplies, and a third device comes and goes; the last
-// reports decide the ports. Run it under ThreadSanitizer and AddressSanitizer.
+// list and reapplies, and one of the two is unplugged and plugged again, a third device
+// taking its slot in between; the reports after the storm decide the ports. Run it
+// under ThreadSanitizer and AddressSanitizer.
 TEST_F(HidGamepadTest, TwoDevicesReportingAtOnce) {
     SetOrder(&IVNInputHIDGamepadPublicNonVirtuals::SetTurboOrder, {Xb, Yb});
     RaiseEvents(true);
@@ -677,26 +678,28 @@ TEST_F(HidGamepadTest, TwoDevicesReportingAtOnce) {
             for (int b = 0; b < 12; ++b)
                 if ((i + seed) >> (b % 4) & 1) r.active.push_back(Button(static_cast<uint16_t>(b + 1)));
             r.values = {X((i * 37) % 300 - 150), Y((i * 53) % 400 - 50), Hat(i % 11 - 1)};
-            plat::sim::SendHidReport(id, r);
+            plat::sim::SendHidReport(id, r);  // fails while the device is unplugged
         }
-        plat::sim::SendHidReport(id, {{Button(seed ? 2 : 1)}, {X(0), Y(127), Hat(8)}});
     };
     std::thread left(storm, u"left", 0), right(storm, u"right", 1);
     std::thread host([&] {
-        while (!done) {
+        for (int i = 0; !done; ++i) {
             source->UpdateFrame();
             int16_t state = 0;
             source->GetInputState(1, 1, 0, A, &state);
             ComPtr<plat::IVector<IVNInputHIDGamepadInfoPublicNonVirtuals*>> list;
             hid->get_Gamepads(list.Put());
+            if (i % 50 == 0) source->ReapplyMapping();
         }
     });
     std::thread changer([&] {
         for (int i = 0; i < 20; ++i) {
+            plat::sim::UnplugHidDevice(u"right");
             plat::sim::PlugHidDevice(HidGamepad(u"third", u"Third", 2));
             hid->SetDeviceMapping(plat::HString(u"third").Get(), VectorOf<int32_t>({2, 1}).Get());
             plat::sim::SendHidReport(u"third", {{Button(1)}, {}});
             plat::sim::UnplugHidDevice(u"third");
+            plat::sim::PlugHidDevice(HidGamepad(u"right", u"Right", 12, controls));
         }
     });
     left.join();
@@ -705,7 +708,9 @@ TEST_F(HidGamepadTest, TwoDevicesReportingAtOnce) {
     plat::sim::SettleHid();
     done = true;
     host.join();
-    Frame();
+    EXPECT_EQ(Gamepads()[1].deviceId, u"right");
+    Report(u"left", {Button(1)}, {X(0), Y(127), Hat(8)});
+    Report(u"right", {Button(2)}, {X(0), Y(127), Hat(8)});
     EXPECT_EQ(Pressed(0), (Ids{B}));
     EXPECT_EQ(Pressed(1), (Ids{A}));
 }
