@@ -62,8 +62,8 @@ void Set(std::array<int32_t, Engine::kButtonSlotsPerPort>& state, GB id) { state
 // device has one.
 ComPtr<plat::IHidNumericControlDescription> NumericOf(plat::IHidDevice* device, uint16_t usage) {
     ComPtr<plat::IVectorView<plat::IHidNumericControlDescription*>> found;
-    plat::ThrowIfFailed(device->GetNumericControlDescriptions(plat::HidReportType::Input, kGenericDesktopPage, usage,
-                                                              found.Put()));
+    plat::ThrowIfFailed(
+        device->GetNumericControlDescriptions(plat::HidReportType::Input, kGenericDesktopPage, usage, found.Put()));
     ComPtr<plat::IHidNumericControlDescription> first;
     if (SizeOf(found.Get()) > 0) plat::ThrowIfFailed(found->GetAt(0, first.Put()));
     return first;
@@ -219,8 +219,8 @@ void VNInputHIDGamepad::BeginOpen(const ComPtr<plat::IDeviceInformation>& info) 
         ComPtr<plat::IAsyncOperation<plat::IHidDevice*>> operation;
         plat::ThrowIfFailed(hid->FromIdAsync(idString.Get(), plat::FileAccessMode::Read, operation.Put()));
         auto completed = rt::MakeDelegate<plat::AsyncOperationCompletedHandler<plat::IHidDevice*>>(
-            [self = ComPtr<VNInputHIDGamepad>(this), info, id, ticket](
-                plat::IAsyncOperation<plat::IHidDevice*>* op, plat::AsyncStatus status) {
+            [self = ComPtr<VNInputHIDGamepad>(this), info, id, ticket](plat::IAsyncOperation<plat::IHidDevice*>* op,
+                                                                       plat::AsyncStatus status) {
                 self->OnOpened(op, status, info, id, ticket);
             });
         plat::ThrowIfFailed(operation->put_Completed(completed.Get()));
@@ -280,8 +280,8 @@ void VNInputHIDGamepad::SetUpSlot(Slot& slot, const ComPtr<plat::IHidDevice>& de
     auto scan = [&](uint16_t page, uint16_t first, uint16_t last) {
         for (uint32_t u = first; u <= last; ++u) {
             ComPtr<plat::IVectorView<plat::IHidBooleanControlDescription*>> found;
-            plat::ThrowIfFailed(device->GetBooleanControlDescriptions(
-                plat::HidReportType::Input, page, static_cast<uint16_t>(u), found.Put()));
+            plat::ThrowIfFailed(device->GetBooleanControlDescriptions(plat::HidReportType::Input, page,
+                                                                      static_cast<uint16_t>(u), found.Put()));
             if (SizeOf(found.Get()) > 0)
                 slot.buttonNumbers[static_cast<size_t>(ScanIndex(page, static_cast<uint16_t>(u)))] = ++n;
         }
@@ -506,7 +506,8 @@ void VNInputHIDGamepad::OnFrameUpdate() {
     for (const Slot& slot : slots_) {
         if (!slot.connected) continue;
         const int32_t base = slot.port * Engine::kButtonSlotsPerPort;
-        for (int32_t i = 0; i < Engine::kButtonSlotsPerPort; ++i) SetButton(base + i, slot.state[static_cast<size_t>(i)]);
+        for (int32_t i = 0; i < Engine::kButtonSlotsPerPort; ++i)
+            SetButton(base + i, slot.state[static_cast<size_t>(i)]);
     }
 }
 

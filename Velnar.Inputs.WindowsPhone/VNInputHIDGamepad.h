@@ -104,7 +104,7 @@ private:
 
     struct Slot {
         int32_t buttonCount = 0;
-        UsageSet pressed;  // active in the last report; kept while RaiseButtonEvents
+        UsageSet pressed;                                  // active in the last report; kept while RaiseButtonEvents
         std::array<int32_t, kScanUsages> buttonNumbers{};  // 0: the device lacks the usage
         int32_t port = 0;
         bool connected = false;
@@ -149,8 +149,8 @@ private:
     void BeginOpen(const ComPtr<plat::IDeviceInformation>& info);
     void OnOpened(plat::IAsyncOperation<plat::IHidDevice*>* operation, plat::AsyncStatus status,
                   const ComPtr<plat::IDeviceInformation>& info, const std::u16string& id, uint64_t ticket);
-    void SetUpDevice(const ComPtr<plat::IHidDevice>& device, plat::IDeviceInformation* info,
-                     const std::u16string& id, uint64_t ticket);
+    void SetUpDevice(const ComPtr<plat::IHidDevice>& device, plat::IDeviceInformation* info, const std::u16string& id,
+                     uint64_t ticket);
     void SetUpSlot(Slot& slot, const ComPtr<plat::IHidDevice>& device, plat::IDeviceInformation* info);
     void ForgetFailedOpen(const std::u16string& id, uint64_t ticket);
     // Report threads.
@@ -171,7 +171,7 @@ private:
     rt::EventSource<GamepadButtonHandler> buttonReleased_{this};
     std::atomic<bool> raiseButtonEvents_{false};  // read by reports without a lock
     std::atomic<int32_t> swapPorts_{0};
-    std::map<std::u16string, Mapping, std::less<>> mappings_;  // by device id, ordinal
+    std::map<std::u16string, Mapping, std::less<>> mappings_;     // by device id, ordinal
     std::vector<int32_t> buttonOrder_{0, 8, 1, 9, 10, 11, 2, 3};  // B, A, Y, X, L, R, SELECT, START
     std::vector<int32_t> turboOrder_;
     std::array<Slot, 2> slots_;

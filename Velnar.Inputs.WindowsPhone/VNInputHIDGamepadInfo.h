@@ -8,8 +8,7 @@ namespace Velnar::Inputs {
 
 // The device on one port, as VNInputHIDGamepad::Gamepads describes it. Plain data:
 // nothing reads a record after it was handed out.
-class VNInputHIDGamepadInfo final
-    : public rt::Object<VNInputHIDGamepadInfo, IVNInputHIDGamepadInfoPublicNonVirtuals> {
+class VNInputHIDGamepadInfo final : public rt::Object<VNInputHIDGamepadInfo, IVNInputHIDGamepadInfoPublicNonVirtuals> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Inputs.VNInputHIDGamepadInfo";
     using Factory = rt::PlainFactory<VNInputHIDGamepadInfo>;

@@ -177,10 +177,8 @@ void BM_HidReportDelivery(benchmark::State& state) {
     ComPtr<plat::IHidDevice> device;
     if (FAILED(op->GetResults(device.Put())) || !device) return state.SkipWithError("no device");
     EventRegistrationToken token{};
-    device->add_InputReportReceived(rt::MakeDelegate<plat::HidInputReportReceivedHandler>(
-                                        [](plat::IHidDevice*, plat::IHidInputReportReceivedEventArgs*) {})
-                                        .Get(),
-                                    &token);
+    auto nothing = [](plat::IHidDevice*, plat::IHidInputReportReceivedEventArgs*) {};
+    device->add_InputReportReceived(rt::MakeDelegate<plat::HidInputReportReceivedHandler>(nothing).Get(), &token);
     sim::PreparedHidReport prepared;
     sim::PrepareHidReport(u"bench-plain", {{{9, 1}}, {}}, &prepared);
     uint64_t allocations = g_allocations.load();

@@ -44,8 +44,8 @@ public:
         std::string device = demo::Narrow(id.View());
         device.erase(0, device.rfind('\\') + 1);  // the id's last part names the device here
         std::lock_guard lock(mutex_);
-        events_ += (events_.empty() ? "" : " ") + std::string(pressed ? "+" : "-") + device + "#" +
-                   std::to_string(number);
+        events_ +=
+            (events_.empty() ? "" : " ") + std::string(pressed ? "+" : "-") + device + "#" + std::to_string(number);
         return S_OK;
     }
     std::string Take() {
@@ -97,7 +97,8 @@ int Run() {
                 return log.Record(pressed, args);
             });
     };
-    auto turbo = rt::Make<rt::Vector<int32_t>>(rt::StoredVector<int32_t>{static_cast<int32_t>(VNGamepadButtons::JOYPAD_X)});
+    auto turbo =
+        rt::Make<rt::Vector<int32_t>>(rt::StoredVector<int32_t>{static_cast<int32_t>(VNGamepadButtons::JOYPAD_X)});
     bool attached = false;
     if (FAILED(hid->add_ButtonPressed(handler(true).Get(), &token)) ||
         FAILED(hid->add_ButtonReleased(handler(false).Get(), &token)) || FAILED(hid->put_RaiseButtonEvents(true)) ||

@@ -99,7 +99,8 @@ TEST_F(GamepadMappingTest, SettersPairKeysWithValues) {
         const auto preset = static_cast<GP>(5);
         EXPECT_EQ(pad->SetButtonMapping(preset, keys.Get(), buttons.Get()), c.expected) << "buttons, " << c.name;
         EXPECT_EQ(pad->SetTurboMapping(preset, keys.Get(), buttons.Get()), c.expected) << "turbo, " << c.name;
-        EXPECT_EQ(pad->SetCommandMapping(preset, keys.Get(), commandValues.Get()), c.expected) << "commands, " << c.name;
+        EXPECT_EQ(pad->SetCommandMapping(preset, keys.Get(), commandValues.Get()), c.expected)
+            << "commands, " << c.name;
     }
     EXPECT_TRUE(AllZero());
 }

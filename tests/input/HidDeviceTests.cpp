@@ -28,25 +28,24 @@ public:
         auto statics = PlatformStatics<plat::IDeviceInformationStatics>(plat::kDeviceInformationClass);
         EXPECT_EQ(statics->CreateWatcher(plat::HString(selector).Get(), watcher.Put()), S_OK);
         EventRegistrationToken token{};
-        EXPECT_EQ(watcher->add_Added(rt::MakeDelegate<plat::DeviceAddedHandler>(
-                                         [this](plat::IDeviceWatcher*, plat::IDeviceInformation* info) {
-                                             plat::HString id;
-                                             bool enabled = false;
-                                             plat::ThrowIfFailed(info->get_Id(id.Put()));
-                                             plat::ThrowIfFailed(info->get_IsEnabled(&enabled));
-                                             Record((enabled ? u"+" : u"+disabled ") + Text(id.Get()));
-                                         })
-                                         .Get(),
+        EXPECT_EQ(watcher->add_Added(rt::MakeDelegate<plat::DeviceAddedHandler>([this](plat::IDeviceWatcher*,
+                                                                                       plat::IDeviceInformation* info) {
+                                         plat::HString id;
+                                         bool enabled = false;
+                                         plat::ThrowIfFailed(info->get_Id(id.Put()));
+                                         plat::ThrowIfFailed(info->get_IsEnabled(&enabled));
+                                         Record((enabled ? u"+" : u"+disabled ") + Text(id.Get()));
+                                     }).Get(),
                                      &token),
                   S_OK);
-        EXPECT_EQ(watcher->add_Removed(rt::MakeDelegate<plat::DeviceRemovedHandler>(
-                                           [this](plat::IDeviceWatcher*, plat::IDeviceInformationUpdate* update) {
-                                               plat::HString id;
-                                               plat::ThrowIfFailed(update->get_Id(id.Put()));
-                                               Record(u"-" + Text(id.Get()));
-                                           })
-                                           .Get(),
-                                       &token),
+        EXPECT_EQ(watcher->add_Removed(
+                      rt::MakeDelegate<plat::DeviceRemovedHandler>([this](plat::IDeviceWatcher*,
+                                                                          plat::IDeviceInformationUpdate* update) {
+                          plat::HString id;
+                          plat::ThrowIfFailed(update->get_Id(id.Put()));
+                          Record(u"-" + Text(id.Get()));
+                      }).Get(),
+                      &token),
                   S_OK);
     }
     std::vector<std::u16string> Take() {
@@ -212,8 +211,8 @@ TEST_F(HidPlatformTest, ADeviceUnpluggedDuringItsOpenOpensAsNull) {
 }
 
 TEST_F(HidPlatformTest, DescriptionsByPageAndUsageWithSignedAndUnsignedRanges) {
-    HidDeviceSpec spec = plat::sim::HidGamepad(u"dev", u"Dev", 3, {plat::sim::HidAxis(0x30, -127, 127),
-                                                                   plat::sim::HidAxis(0x31, 0, 65535)});
+    HidDeviceSpec spec = plat::sim::HidGamepad(
+        u"dev", u"Dev", 3, {plat::sim::HidAxis(0x30, -127, 127), plat::sim::HidAxis(0x31, 0, 65535)});
     spec.buttons.push_back({kConsumerPage, 0x224});
     ASSERT_EQ(plat::sim::PlugHidDevice(spec), S_OK);
     Opened r = Open(u"dev", false);

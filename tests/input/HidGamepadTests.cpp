@@ -17,8 +17,8 @@ using plat::sim::HidAxis;
 using plat::sim::HidGamepad;
 using plat::sim::HidHat;
 
-constexpr int32_t B = 0, Yb = 1, SELECT = 2, START = 3, UP = 4, DOWN = 5, LEFT = 6, RIGHT = 7, A = 8, Xb = 9,
-                  L = 10, R = 11;
+constexpr int32_t B = 0, Yb = 1, SELECT = 2, START = 3, UP = 4, DOWN = 5, LEFT = 6, RIGHT = 7, A = 8, Xb = 9, L = 10,
+                  R = 11;
 using Ids = std::vector<int32_t>;
 
 TEST(VNInputHIDGamepad, NewSourceAndItsStatics) {
@@ -108,8 +108,16 @@ TEST_F(HidGamepadTest, ButtonsAreNumberedAcrossPages) {
         Ids pressed;
     };
     const Case cases[] = {
-        {Button(1), {B}},  {Button(2), {A}},  {Button(3), {Yb}}, {Button(5), {Xb}}, {{kConsumerPage, 0x224}, {L}},
-        {Button(4), {}},   {{1, 2}, {}},      {{kConsumerPage, 2}, {}}, {{kConsumerPage, 0x23D}, {}}, {Button(33), {}},
+        {Button(1), {B}},
+        {Button(2), {A}},
+        {Button(3), {Yb}},
+        {Button(5), {Xb}},
+        {{kConsumerPage, 0x224}, {L}},
+        {Button(4), {}},
+        {{1, 2}, {}},
+        {{kConsumerPage, 2}, {}},
+        {{kConsumerPage, 0x23D}, {}},
+        {Button(33), {}},
     };
     for (const Case& c : cases) {
         Report(u"pad", {c.control});
@@ -119,15 +127,22 @@ TEST_F(HidGamepadTest, ButtonsAreNumberedAcrossPages) {
     }
 }
 
-// Per device button: the plain ids it gives and the turbo slot it holds (-1: none).
+// A device button pressed alone: the plain ids it gives and the turbo id it holds
+// (-1: none).
+struct Press {
+    int number;
+    Ids plain;
+    int32_t turbo = -1;
+};
+
 struct OrderCase {
     const char* name;
     std::optional<std::vector<int32_t>> buttonOrder;  // nullopt: left as it is; empty: null
     std::vector<int32_t> turboOrder;
     std::optional<std::vector<int32_t>> mapping;  // SetDeviceMapping before the device comes
     int buttons;
-    int32_t port;  // the device's port (SwapPorts 1 when 1)
-    std::vector<std::pair<int, std::pair<Ids, int32_t>>> presses;
+    int32_t port;  // 1: the device feeds port 1 (SwapPorts 1)
+    std::vector<Press> presses;
 };
 
 class HidOrderTest : public HidGamepadTest, public ::testing::WithParamInterface<OrderCase> {};
@@ -151,27 +166,27 @@ TEST_P(HidOrderTest, DeviceButtonsGiveTheirIds) {
     Frame();
     Frame();  // the turbo clock past its first period
     const int32_t other = 1 - c.port;
-    for (const auto& [number, expected] : c.presses) {
-        const auto& [plain, turbo] = expected;
-        Report(u"pad", {Button(static_cast<uint16_t>(number))});
+    for (const Press& p : c.presses) {
+        Report(u"pad", {Button(static_cast<uint16_t>(p.number))});
         std::vector<int16_t> pulse;
         for (int f = 0; f < 4; ++f) {
             Ids pressed = Pressed(c.port);
-            if (turbo >= 0) {
-                pulse.push_back(Query(c.port, turbo));
-                std::erase(pressed, turbo);
+            if (p.turbo >= 0) {
+                pulse.push_back(Query(c.port, p.turbo));
+                std::erase(pressed, p.turbo);
             }
-            EXPECT_EQ(pressed, plain) << c.name << ", button " << number << ", frame " << f;
-            EXPECT_TRUE(Pressed(other).empty()) << c.name << ", button " << number;
+            EXPECT_EQ(pressed, p.plain) << c.name << ", button " << p.number << ", frame " << f;
+            EXPECT_TRUE(Pressed(other).empty()) << c.name << ", button " << p.number;
             Frame();
         }
-        if (turbo >= 0) {
-            EXPECT_EQ(pulse, (std::vector<int16_t>{1, 1, 0, 0})) << c.name << ", button " << number;
+        if (p.turbo >= 0) {
+            EXPECT_EQ(pulse, (std::vector<int16_t>{1, 1, 0, 0})) << c.name << ", button " << p.number;
         }
         Report(u"pad", {});
     }
 }
 
+using Order = std::vector<int32_t>;
 const OrderCase kOrderCases[] = {
     {"default orders",
      std::nullopt,
@@ -179,43 +194,38 @@ const OrderCase kOrderCases[] = {
      std::nullopt,
      9,
      0,
-     {{1, {{B}, -1}},
-      {2, {{A}, -1}},
-      {3, {{Yb}, -1}},
-      {4, {{Xb}, -1}},
-      {5, {{L}, -1}},
-      {6, {{R}, -1}},
-      {7, {{SELECT}, -1}},
-      {8, {{START}, -1}},
-      {9, {{}, -1}}}},
+     {{1, {B}}, {2, {A}}, {3, {Yb}}, {4, {Xb}}, {5, {L}}, {6, {R}}, {7, {SELECT}}, {8, {START}}, {9, {}}}},
     {"turbo order after the buttons",
      std::nullopt,
-     {8, 0},
+     {A, B},
      std::nullopt,
      12,
      0,
-     {{8, {{START}, -1}}, {9, {{}, A}}, {10, {{}, B}}, {11, {{}, -1}}, {12, {{}, -1}}}},
-    {"mapping on port 1: button 9 holds turbo A", std::nullopt, {8}, std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9},
-     9, 1, {{9, {{}, A}}, {1, {{B}, -1}}}},
+     {{8, {START}}, {9, {}, A}, {10, {}, B}, {11, {}}, {12, {}}}},
+    {"mapping on port 1: button 9 holds turbo A",
+     std::nullopt,
+     {A},
+     Order{1, 2, 3, 4, 5, 6, 7, 8, 9},
+     9,
+     1,
+     {{9, {}, A}, {1, {B}}}},
     {"mapping for an id never seen replaces the default",
      std::nullopt,
      {},
-     std::vector<int32_t>{3, 1},
+     Order{3, 1},
      4,
      0,
-     {{3, {{B}, -1}}, {1, {{A}, -1}}, {2, {{}, -1}}}},
-    {"empty mapping", std::nullopt, {}, std::vector<int32_t>{}, 4, 0, {{1, {{}, -1}}, {2, {{}, -1}}}},
-    {"plain wins over turbo", std::nullopt, {0}, std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 1}, 9, 0,
-     {{1, {{B}, -1}}}},
-    {"null button order", std::vector<int32_t>{}, {}, std::nullopt, 4, 0, {{1, {{}, -1}}, {2, {{}, -1}}}},
+     {{3, {B}}, {1, {A}}, {2, {}}}},
+    {"empty mapping", std::nullopt, {}, Order{}, 4, 0, {{1, {}}, {2, {}}}},
+    {"plain wins over turbo", std::nullopt, {B}, Order{1, 2, 3, 4, 5, 6, 7, 8, 1}, 9, 0, {{1, {B}}}},
+    {"null button order", Order{}, {}, std::nullopt, 4, 0, {{1, {}}, {2, {}}}},
     {"ids outside a port are ignored",
-     std::vector<int32_t>{25, -1, 8, 20, INT_MIN},
+     Order{25, -1, A, 20, INT_MIN},
      {40, -3, 19},
      std::nullopt,
      8,
      0,
-     {{1, {{}, -1}}, {2, {{}, -1}}, {3, {{A}, -1}}, {4, {{}, -1}}, {5, {{}, -1}}, {6, {{}, -1}}, {7, {{}, -1}},
-      {8, {{}, 19}}}},
+     {{1, {}}, {2, {}}, {3, {A}}, {4, {}}, {5, {}}, {6, {}}, {7, {}}, {8, {}, 19}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Orders, HidOrderTest, ::testing::ValuesIn(kOrderCases), [](const auto& param) {
@@ -255,18 +265,34 @@ struct AxisCase {
 // Each range gives both axes its own midpoint and dead zone of 3/8 of the span.
 TEST_F(HidGamepadTest, AxisDeadZonesAndDirections) {
     const AxisCase cases[] = {
-        {"0..255", 0, 255, {{223, {DOWN, RIGHT}}, {222, {}}, {127, {}}, {32, {}}, {31, {UP, LEFT}}, {1000, {DOWN, RIGHT}},
-                            {-1000, {UP, LEFT}}}},
+        {"0..255",
+         0,
+         255,
+         {{223, {DOWN, RIGHT}},
+          {222, {}},
+          {127, {}},
+          {32, {}},
+          {31, {UP, LEFT}},
+          {1000, {DOWN, RIGHT}},
+          {-1000, {UP, LEFT}}}},
         {"-127..127", -127, 127, {{96, {DOWN, RIGHT}}, {95, {}}, {0, {}}, {-95, {}}, {-96, {UP, LEFT}}}},
         {"0..7", 0, 7, {{6, {DOWN, RIGHT}}, {5, {}}, {3, {}}, {1, {}}, {0, {UP, LEFT}}}},
-        {"the widest", INT_MIN, INT_MAX, {{LLONG_MAX, {DOWN, RIGHT}}, {LLONG_MIN, {UP, LEFT}}, {0, {}},
-                                         {1610612736, {DOWN, RIGHT}}, {1610612735, {}}, {-1610612736, {UP, LEFT}}}},
+        {"the widest",
+         INT_MIN,
+         INT_MAX,
+         {{LLONG_MAX, {DOWN, RIGHT}},
+          {LLONG_MIN, {UP, LEFT}},
+          {0, {}},
+          {1610612736, {DOWN, RIGHT}},
+          {1610612735, {}},
+          {-1610612736, {UP, LEFT}}}},
         {"empty range", 5, 5, {{1000, {}}, {-1000, {}}, {5, {}}}},
         {"reversed range", 10, -10, {{1000, {}}, {-1000, {}}, {0, {}}}},
     };
     Attach();
     for (const AxisCase& c : cases) {
-        Plug(HidGamepad(u"axes", u"Axes", 1, {HidAxis(0x30, c.minimum, c.maximum), HidAxis(0x31, c.minimum, c.maximum)}));
+        Plug(HidGamepad(u"axes", u"Axes", 1,
+                        {HidAxis(0x30, c.minimum, c.maximum), HidAxis(0x31, c.minimum, c.maximum)}));
         for (const AxisSample& s : c.samples) {
             Report(u"axes", {}, {X(s.value), Y(s.value)});
             EXPECT_EQ(Pressed(0), s.x) << c.name << " at " << s.value;
@@ -299,9 +325,9 @@ TEST_F(HidGamepadTest, TheYAxisHasItsOwnDeadZone) {
 
 TEST_F(HidGamepadTest, HatPositionsAndValuesOutsideThem) {
     const std::pair<int64_t, Ids> cases[] = {
-        {0, {UP}},         {1, {UP, RIGHT}},  {2, {RIGHT}}, {3, {DOWN, RIGHT}}, {4, {DOWN}},
-        {5, {DOWN, LEFT}}, {6, {LEFT}},       {7, {UP, LEFT}}, {8, {}},          {-1, {}},
-        {1000, {}},        {LLONG_MIN, {}},   {LLONG_MAX, {}},
+        {0, {UP}},       {1, {UP, RIGHT}}, {2, {RIGHT}}, {3, {DOWN, RIGHT}}, {4, {DOWN}}, {5, {DOWN, LEFT}},
+        {6, {LEFT}},     {7, {UP, LEFT}},  {8, {}},      {-1, {}},           {1000, {}},  {LLONG_MIN, {}},
+        {LLONG_MAX, {}},
     };
     Attach();
     Plug(HidGamepad(u"hat", u"Hat", 2, {HidHat()}));

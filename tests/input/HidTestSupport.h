@@ -79,20 +79,21 @@ protected:
         EventRegistrationToken token{};
         ASSERT_EQ(hid->add_ButtonPressed(record(true).Get(), &token), S_OK);
         ASSERT_EQ(hid->add_ButtonReleased(record(false).Get(), &token), S_OK);
-        auto changed = rt::MakeDelegate<GamepadsChangedHandler>([this](IVNInputSourcePublicNonVirtuals*, IInspectable* args) {
-            ComPtr<IInspectable> made(args);
-            plat::HString id;
-            std::u16string change = u"?";
-            if (auto info = made.TryAs<plat::IDeviceInformation>()) {
-                plat::ThrowIfFailed(info->get_Id(id.Put()));
-                change = u"+" + Text(id.Get());
-            } else if (auto update = made.TryAs<plat::IDeviceInformationUpdate>()) {
-                plat::ThrowIfFailed(update->get_Id(id.Put()));
-                change = u"-" + Text(id.Get());
-            }
-            std::lock_guard lock(mutex_);
-            changes_.push_back(change);
-        });
+        auto changed =
+            rt::MakeDelegate<GamepadsChangedHandler>([this](IVNInputSourcePublicNonVirtuals*, IInspectable* args) {
+                ComPtr<IInspectable> made(args);
+                plat::HString id;
+                std::u16string change = u"?";
+                if (auto info = made.TryAs<plat::IDeviceInformation>()) {
+                    plat::ThrowIfFailed(info->get_Id(id.Put()));
+                    change = u"+" + Text(id.Get());
+                } else if (auto update = made.TryAs<plat::IDeviceInformationUpdate>()) {
+                    plat::ThrowIfFailed(update->get_Id(id.Put()));
+                    change = u"-" + Text(id.Get());
+                }
+                std::lock_guard lock(mutex_);
+                changes_.push_back(change);
+            });
         ASSERT_EQ(hid->add_GamepadsChanged(changed.Get(), &token), S_OK);
     }
     void TearDown() override {

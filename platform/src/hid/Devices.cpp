@@ -11,7 +11,8 @@ namespace plat::detail::hid {
 SimDevice::SimDevice(sim::HidDeviceSpec spec)
     : spec_(std::move(spec)), open_(spec_.open), openFailure_(spec_.openFailure) {
     uint32_t id = 0;
-    for (const sim::HidUsage& b : spec_.buttons) buttons_.push_back(rt::Make<BooleanDescription>(id++, b.page, b.usage));
+    for (const sim::HidUsage& b : spec_.buttons)
+        buttons_.push_back(rt::Make<BooleanDescription>(id++, b.page, b.usage));
     for (const sim::HidNumeric& n : spec_.numerics) {
         numerics_.push_back(rt::Make<NumericDescription>(id++, n.page, n.usage, n.minimum, n.maximum));
         values_.push_back(n.value);
@@ -21,9 +22,8 @@ SimDevice::SimDevice(sim::HidDeviceSpec spec)
 SimDevice::~SimDevice() { reports_.Stop(); }
 
 bool SimDevice::Matches(sim::HidUsage selector) const {
-    return std::any_of(spec_.collections.begin(), spec_.collections.end(), [&](const sim::HidUsage& c) {
-        return c.page == selector.page && c.usage == selector.usage;
-    });
+    return std::any_of(spec_.collections.begin(), spec_.collections.end(),
+                       [&](const sim::HidUsage& c) { return c.page == selector.page && c.usage == selector.usage; });
 }
 
 void SimDevice::SetOpen(sim::HidOpen open, HRESULT failure) {

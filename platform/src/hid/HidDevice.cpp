@@ -42,9 +42,8 @@ public:
             FaultPoint("HidDevice.FromIdAsync");
             if (mode != FileAccessMode::Read && mode != FileAccessMode::ReadWrite) Throw(E_INVALIDARG);
             auto operation = rt::Make<rt::AsyncOperation<IHidDevice*>>();
-            TheRegistry().opens.Post([operation, id = std::u16string(View(deviceId)), onUi = IsUiThread()] {
-                End(operation, id, onUi);
-            });
+            TheRegistry().opens.Post(
+                [operation, id = std::u16string(View(deviceId)), onUi = IsUiThread()] { End(operation, id, onUi); });
             return operation;
         });
     }

@@ -71,9 +71,8 @@ void Worker::Hold(bool hold) {
 void Worker::WaitIdle() {
     if (OnThread()) return;  // the worker cannot wait for itself
     std::unique_lock lock(state_->mutex);
-    state_->idle.wait(lock, [&] {
-        return state_->stopping || (!state_->busy && (state_->queue.empty() || state_->held));
-    });
+    state_->idle.wait(lock,
+                      [&] { return state_->stopping || (!state_->busy && (state_->queue.empty() || state_->held)); });
 }
 
 void Worker::Stop() {
