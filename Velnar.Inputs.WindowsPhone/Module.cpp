@@ -1,5 +1,9 @@
 // The class table of Velnar.Inputs.WindowsPhone, in its fixed order, and the exports.
 // Classes join the table as they are built, each in its place of that order.
+#include "VNGamepadEventArgs.h"
+#include "VNInputGamepad.h"
+#include "VNInputHIDGamepad.h"
+#include "VNInputHIDGamepadInfo.h"
 #include "VNInputKeyboard.h"
 #include "VNInputSource.h"
 
@@ -8,7 +12,11 @@ namespace {
 using namespace Velnar::Inputs;
 
 constexpr rt::ClassEntry kClasses[] = {
+    rt::Entry<VNInputGamepad>(),
     rt::Entry<VNInputSource>(),
+    rt::Entry<VNGamepadEventArgs>(),
+    rt::Entry<VNInputHIDGamepad>(),
+    rt::Entry<VNInputHIDGamepadInfo>(),
     rt::Entry<VNInputKeyboard>(),
 };
 

@@ -1,16 +1,42 @@
 // GetInputState, which the machine calls for every input it polls, and UpdateFrame
 // with held turbo slots, once per emulated frame; one keyboard attached to the
-// simulated window.
+// simulated window. HID: one input report decoded into a slot's state, and UpdateFrame
+// with two controllers; allocs/... counts every operator new made meanwhile, in any
+// library.
 #include <AppManifest.h>
 #include <Velnar/Inputs/InputInterfaces.h>
 
+#include <platform/sim/Hid.h>
 #include <platform/sim/Window.h>
 #include <runtime/Collections.h>
+#include <runtime/Events.h>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <vector>
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+// AddressSanitizer brings its own allocator: count only without it.
+#ifndef __SANITIZE_ADDRESS__
+namespace {
+// Out of line, so the compiler does not pair a new-expression with free().
+[[gnu::noinline]] void Free(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+#endif
 
 namespace {
 
@@ -72,6 +98,113 @@ void BM_UpdateFrameWithHeldTurbo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UpdateFrameWithHeldTurbo)->Arg(0)->Arg(2)->Arg(8);
+
+namespace sim = plat::sim;
+
+// Two controllers, each with twelve buttons, two axes and a hat, open in the HID source.
+struct HidSetup {
+    ComPtr<IVNInputHIDGamepadPublicNonVirtuals> hid;
+    ComPtr<IVNInputSource> source;
+};
+
+sim::HidDeviceSpec Controller(std::u16string id) {
+    return sim::HidGamepad(std::move(id), u"Bench", 12,
+                           {sim::HidAxis(0x30, -127, 127), sim::HidAxis(0x31, 0, 255), sim::HidHat()});
+}
+
+HidSetup& TheHid() {
+    static HidSetup h = [] {
+        HidSetup made;
+        TheKeyboard();  // registers the components
+        ComPtr<IInspectable> object;
+        plat::HString name(u"Velnar.Inputs.VNInputHIDGamepad");
+        if (FAILED(RoActivateInstance(name.Get(), object.Put()))) std::abort();
+        made.hid = object.As<IVNInputHIDGamepadPublicNonVirtuals>();
+        made.source = object.As<IVNInputSource>();
+        auto turbo = rt::Make<rt::Vector<int32_t>>(rt::StoredVector<int32_t>{9, 1});
+        made.hid->SetTurboOrder(turbo.Get());
+        bool attached = false;
+        made.source->AttachWindow(plat::sim::AppWindow().Get(), &attached);
+        sim::PlugHidDevice(Controller(u"bench-0"));
+        sim::PlugHidDevice(Controller(u"bench-1"));
+        sim::SettleHid();
+        return made;
+    }();
+    return h;
+}
+
+// range(0) buttons held (the ninth and later are turbo), both axes off centre, the hat
+// at a diagonal, ButtonPressed raised when range(1); the same report every time, as a
+// controller held still sends it. The report is made once and delivered on this thread.
+void BM_HidReportDecode(benchmark::State& state) {
+    HidSetup& h = TheHid();
+    h.hid->put_RaiseButtonEvents(state.range(1) != 0);
+    auto handler = rt::MakeDelegate<GamepadButtonHandler>(
+        [](IVNInputSourcePublicNonVirtuals*, IVNGamepadEventArgsPublicNonVirtuals*) {});
+    EventRegistrationToken token{};
+    h.hid->add_ButtonPressed(handler.Get(), &token);
+    sim::HidReport report;
+    for (int64_t b = 1; b <= state.range(0); ++b) report.active.push_back({9, static_cast<uint16_t>(b)});
+    report.values = {{1, 0x30, 120}, {1, 0x31, 10}, {1, 0x39, 3}};
+    sim::PreparedHidReport prepared;
+    if (FAILED(sim::PrepareHidReport(u"bench-0", report, &prepared))) return state.SkipWithError("no device");
+    sim::DeliverHidReport(prepared);  // steady state: held already
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) sim::DeliverHidReport(prepared);
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/report"] = double(allocations) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+    h.hid->remove_ButtonPressed(token);
+    sim::SendHidReport(u"bench-0", {});
+    sim::SettleHid();
+}
+BENCHMARK(BM_HidReportDecode)->Args({1, 0})->Args({10, 0})->Args({10, 1});
+
+// What the platform's own delivery of one report costs: the same report to an open
+// device with one handler that does nothing, and no source.
+void BM_HidReportDelivery(benchmark::State& state) {
+    TheHid();
+    sim::HidDeviceSpec spec = Controller(u"bench-plain");
+    spec.collections = {{1, 2}};  // no source watches it
+    sim::PlugHidDevice(spec);
+    ComPtr<plat::IHidDeviceStatics> statics;
+    plat::HString name(plat::kHidDeviceClass);
+    ComPtr<plat::IAsyncOperation<plat::IHidDevice*>> op;
+    if (FAILED(RoGetActivationFactory(name.Get(), plat::IHidDeviceStatics::iid, statics.PutVoid())) ||
+        FAILED(statics->FromIdAsync(plat::HString(u"bench-plain").Get(), plat::FileAccessMode::Read, op.Put())))
+        return state.SkipWithError("no open");
+    sim::SettleHid();
+    ComPtr<plat::IHidDevice> device;
+    if (FAILED(op->GetResults(device.Put())) || !device) return state.SkipWithError("no device");
+    EventRegistrationToken token{};
+    auto nothing = [](plat::IHidDevice*, plat::IHidInputReportReceivedEventArgs*) {};
+    device->add_InputReportReceived(rt::MakeDelegate<plat::HidInputReportReceivedHandler>(nothing).Get(), &token);
+    sim::PreparedHidReport prepared;
+    sim::PrepareHidReport(u"bench-plain", {{{9, 1}}, {}}, &prepared);
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) sim::DeliverHidReport(prepared);
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/report"] = double(allocations) / double(state.iterations());
+    device.As<plat::IClosable>()->Close();
+    sim::UnplugHidDevice(u"bench-plain");
+}
+BENCHMARK(BM_HidReportDelivery);
+
+// Both controllers with buttons and a turbo button held: each frame copies both slots
+// into their ports and runs the turbo pass.
+void BM_HidUpdateFrame(benchmark::State& state) {
+    HidSetup& h = TheHid();
+    sim::SendHidReport(u"bench-0", {{{9, 1}, {9, 2}, {9, 9}}, {{1, 0x30, 120}}});
+    sim::SendHidReport(u"bench-1", {{{9, 3}, {9, 10}}, {{1, 0x39, 5}}});
+    sim::SettleHid();
+    h.source->UpdateFrame();
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) h.source->UpdateFrame();
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HidUpdateFrame);
 
 }  // namespace
 

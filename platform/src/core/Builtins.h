@@ -3,8 +3,10 @@
 #pragma once
 
 #include <platform/Audio.h>
+#include <platform/DeviceEnumeration.h>
 #include <platform/DisplayInformation.h>
 #include <platform/Foundation.h>
+#include <platform/Hid.h>
 #include <platform/Streams.h>
 #include <platform/Xaml.h>
 #include <runtime/Factories.h>
@@ -15,12 +17,16 @@ HRESULT MakeDependencyObjectFactory(IActivationFactory** factory);
 HRESULT MakeBufferFactory(IActivationFactory** factory);
 HRESULT MakeDisplayInformationFactory(IActivationFactory** factory);
 HRESULT MakeMediaDeviceFactory(IActivationFactory** factory);
+HRESULT MakeHidDeviceFactory(IActivationFactory** factory);
+HRESULT MakeDeviceInformationFactory(IActivationFactory** factory);
 
 inline constexpr rt::ClassEntry kBuiltinClasses[] = {
     {kDependencyObjectClass, &MakeDependencyObjectFactory},
     {kBufferClass, &MakeBufferFactory},
     {kDisplayInformationClass, &MakeDisplayInformationFactory},
     {kMediaDeviceClass, &MakeMediaDeviceFactory},
+    {kHidDeviceClass, &MakeHidDeviceFactory},
+    {kDeviceInformationClass, &MakeDeviceInformationFactory},
 };
 
 }  // namespace plat::detail
