@@ -10,6 +10,8 @@
 
 #include <immintrin.h>
 
+#include "SimdTarget.h"
+
 // Per-pixel pieces, called from loops; a call between them would spill every value.
 #define VELNAR_KERNEL inline __attribute__((always_inline))
 
@@ -711,8 +713,7 @@ const WeightRow& WeightsOfPixel(uint32_t pattern, uint32_t tests) {
     return Weights.Rows[Weights.RowOf[pattern][tests & 15u]];
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VELNAR_TARGET_AVX2_BEGIN
 // Compiled for AVX2 throughout; Apply checks the CPU before taking this path.
 using Octet32 = uint32_t __attribute__((vector_size(32)));
 
@@ -871,7 +872,7 @@ void CompareWithinRowAvx2(const uint32_t* row, const ColourPlanes& planes, std::
     });
     across[-1] = across[width - 1] = 0;
 }
-#pragma GCC pop_options
+VELNAR_TARGET_END
 
 }  // namespace
 

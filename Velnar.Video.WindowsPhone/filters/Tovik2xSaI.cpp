@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include "SimdTarget.h"
+
 // The kernel's pieces run per pixel group; a call between them would spill every mask.
 #define VELNAR_KERNEL inline __attribute__((always_inline))
 #define VELNAR_KERNEL_LAMBDA __attribute__((always_inline))
@@ -18,14 +20,13 @@ namespace Sse2 {
 }  // namespace Sse2
 
 // Eight pixels a vector where the CPU has AVX2; Apply checks before calling it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VELNAR_TARGET_AVX2_BEGIN
 namespace Avx2 {
 #define VELNAR_WIDE 1
 #include "Tovik2xSaIKernel.inc"
 #undef VELNAR_WIDE
 }  // namespace Avx2
-#pragma GCC pop_options
+VELNAR_TARGET_END
 }  // namespace
 
 Tovik2xSaI::Tovik2xSaI(int32_t width, int32_t height)
