@@ -5,8 +5,7 @@
 // included, may use AVX2 instructions, so callers check the CPU before entering it. Each
 // compiler spells this differently; the intrinsics headers must be included before the region.
 #if defined(__clang__)
-#define VELNAR_TARGET_AVX2_BEGIN \
-    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define VELNAR_TARGET_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
 #define VELNAR_TARGET_END _Pragma("clang attribute pop")
 #elif defined(__GNUC__)
 #define VELNAR_TARGET_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")

@@ -12,6 +12,7 @@
 #define VELNAR_KERNEL inline __attribute__((always_inline))
 #define VELNAR_KERNEL_LAMBDA __attribute__((always_inline))
 
+namespace Velnar::Video {
 namespace {
 namespace Sse2 {
 #define VELNAR_WIDE 0
@@ -31,7 +32,7 @@ VELNAR_TARGET_END
 
 Tovik2xSaI::Tovik2xSaI(int32_t width, int32_t height)
     : IVNVideoFilter(width, height, WorkBorder{1, 1, 2, 2}),
-      m_equalities(3 * 4 * (static_cast<std::size_t>(width) + 2)) {}
+      equalities_(3 * 4 * (static_cast<std::size_t>(width) + 2)) {}
 
 uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     uint32_t* const output = OutputBuffer.get();
@@ -47,10 +48,12 @@ uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
         std::memcpy(work + (y + 1) * pitch + 1, source + y * width, width * sizeof(uint32_t));
 
     (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(work, width, height,
-                                                                                     m_equalities.data(), output);
+                                                                                     equalities_.data(), output);
     return output;
 }
 
 uint32_t Tovik2xSaI::Mean2(uint32_t a, uint32_t b) { return Sse2::MeanOf2(a, b); }
 
 uint32_t Tovik2xSaI::Mean4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return Sse2::MeanOf4(a, b, c, d); }
+
+}  // namespace Velnar::Video
