@@ -12,6 +12,7 @@
 
 // Per-run pieces, called from loops; a call between them would spill every vector.
 #define VELNAR_KERNEL inline __attribute__((always_inline))
+#define VELNAR_KERNEL_LAMBDA __attribute__((always_inline))
 
 namespace Velnar::Video {
 namespace {
