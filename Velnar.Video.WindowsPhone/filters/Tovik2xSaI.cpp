@@ -40,15 +40,8 @@ uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
 
     const std::size_t width = static_cast<std::size_t>(Width);
     const std::size_t height = static_cast<std::size_t>(Height);
-    const std::size_t pitch = width + 3;
-    uint32_t* const work = WorkBuffer.get();
-
-    // The border is never written, so it stays black.
-    for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(work + (y + 1) * pitch + 1, source + y * width, width * sizeof(uint32_t));
-
-    (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(work, width, height,
-                                                                                     equalities_.data(), output);
+    (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(
+        source, WorkBuffer.get(), width, height, equalities_.data(), output);
     return output;
 }
 
