@@ -70,7 +70,7 @@ bool FarApart(uint32_t a, uint32_t b) {
 
 PeldaHq2x::PeldaHq2x(int32_t width, int32_t height)
     : IVNVideoFilter(width, height),
-      scratch_(ArrayCount * StrideFor(static_cast<std::size_t>(Width)), 0),
+      scratch_(Width != 0 && Height != 0 ? ArrayCount * StrideFor(static_cast<std::size_t>(Width)) : 0, 0),
       tail_(4 * MaxLanes, 0) {}
 
 uint32_t* PeldaHq2x::Apply(const uint32_t* source) {

@@ -31,9 +31,10 @@ public:
     static uint32_t Blend1411(uint32_t w5, uint32_t a, uint32_t b);
 
 private:
-    // Made once per filter, for the widest kernel: per row of three, the row's planes of 16-bit
-    // values; the difference masks of the pairs above and below the current row and within it;
-    // its pixels' rule-table indices; and room for the output of a run that passes the row's end.
+    // Made once per filter, for the widest kernel, and none for an empty frame: the planes of
+    // 16-bit values of three rows; the difference masks of the pairs above and below the current
+    // row and within it; its pixels' rule-table indices; and room for the output of a run that
+    // passes the row's end.
     std::vector<uint16_t> scratch_;
     std::vector<uint32_t> tail_;
 };
