@@ -2,11 +2,13 @@
 // of the filter's output size (2W x 2H x 4 bytes) as the memory-bandwidth reference. Names are
 // filter/kernel/content/WxH and memcpy/WxH (the input size whose output is copied).
 //
-// Each filter iteration also times one such memcpy, between the filter's runs, so that both see
-// the same machine: the counter vs_memcpy is the memcpy's time over the filter's (1 means the
-// filter runs as fast as copying its output). The reported time is the filter's alone. Compare
-// runs with --benchmark_enable_random_interleaving and repetitions: other work on the machine
-// moves the times, the ratio much less.
+// Each filter iteration also times such a memcpy, between the filter's runs and with the
+// benchmark's clock paused, so that both see the same machine: the counter vs_memcpy is the
+// memcpy's time over the filter's (1 means the filter runs as fast as copying its output). The
+// copy is timed the second time it runs, with its buffers back in cache as in memcpy/WxH, so the
+// filter's traffic does not slow the reference. Compare runs with
+// --benchmark_enable_random_interleaving and repetitions: other work on the machine moves the
+// times, the ratio much less.
 
 #include "PeldaHq2x.h"
 #include "Tovik2xSaI.h"
@@ -86,10 +88,11 @@ void FilterFrame(benchmark::State& state, VNFilterKernel kernel, Content content
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(filter.Apply(frame.data()));
         benchmark::ClobberMemory();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        filterTime += elapsed;
+        filterTime += std::chrono::steady_clock::now() - start;
+        state.PauseTiming();
+        copy.Copy();
         copyTime += copy.Copy();
+        state.ResumeTiming();
     }
     state.counters["vs_memcpy"] = filterTime.count() > 0 ? copyTime.count() / filterTime.count() : 0;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * size.Width * size.Height);
@@ -98,7 +101,7 @@ void FilterFrame(benchmark::State& state, VNFilterKernel kernel, Content content
 void CopyOutput(benchmark::State& state, Size size) {
     CopyBuffers copy(OutputBytes(size));
     copy.Copy();
-    for (auto _ : state) state.SetIterationTime(copy.Copy().count());
+    for (auto _ : state) copy.Copy();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(OutputBytes(size)));
 }
 
@@ -111,12 +114,11 @@ void RegisterAll() {
         for (const auto& [kernel, kernelName] : kernels)
             for (const auto& [content, contentName] : contents) {
                 const std::string suffix = std::string("/") + kernelName + "/" + contentName + "/" + dimensions;
-                benchmark::RegisterBenchmark(("hq2x" + suffix).c_str(), FilterFrame<PeldaHq2x>, kernel, content, size)
-                    ->UseManualTime();
-                benchmark::RegisterBenchmark(("2xsai" + suffix).c_str(), FilterFrame<Tovik2xSaI>, kernel, content, size)
-                    ->UseManualTime();
+                benchmark::RegisterBenchmark(("hq2x" + suffix).c_str(), FilterFrame<PeldaHq2x>, kernel, content, size);
+                benchmark::RegisterBenchmark(("2xsai" + suffix).c_str(), FilterFrame<Tovik2xSaI>, kernel, content,
+                                             size);
             }
-        benchmark::RegisterBenchmark(("memcpy/" + dimensions).c_str(), CopyOutput, size)->UseManualTime();
+        benchmark::RegisterBenchmark(("memcpy/" + dimensions).c_str(), CopyOutput, size);
     }
 }
 }  // namespace
