@@ -23,7 +23,7 @@ namespace {
 std::size_t g_allocations = 0;
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
 void* operator new(std::size_t size) {
     ++g_allocations;
