@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace Velnar::Video {
+
 // The instruction sets the filter kernels are built for; SSE2 is the x86-64 baseline.
 enum class VNFilterKernel {
     Sse2,
@@ -28,16 +30,17 @@ public:
 
     virtual int32_t ScaleFactor() const { return 2; }
 
-    // The kernel every Apply runs: the widest this CPU supports, unless ForceKernel chose another.
+    // The kernel every Apply runs: the widest this CPU supports, unless the test seam chose another.
     static VNFilterKernel ChosenKernel() { return KernelChoice(); }
 
     static bool KernelSupported(VNFilterKernel kernel) {
         return kernel == VNFilterKernel::Sse2 || __builtin_cpu_supports("avx2");
     }
 
-    // For tests, so that every path the CPU can run is checked. Returns false, changing nothing,
-    // when the CPU lacks the kernel's instructions.
-    static bool ForceKernel(VNFilterKernel kernel) {
+    // Test seam: tests and benchmarks force each kernel the CPU can run, so that every path is
+    // checked; the product never calls it. Process-wide and unsynchronised: call it only while no
+    // filter runs. Returns false, changing nothing, when the CPU lacks the kernel's instructions.
+    static bool ForceKernelForTest(VNFilterKernel kernel) {
         if (!KernelSupported(kernel)) return false;
         KernelChoice() = kernel;
         return true;
@@ -120,3 +123,5 @@ private:
         return layout;
     }
 };
+
+}  // namespace Velnar::Video

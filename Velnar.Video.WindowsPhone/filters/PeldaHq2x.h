@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace Velnar::Video {
+
 // hq2x: each frame pixel w5 becomes four pixels chosen by which of its eight neighbours
 //   w1 w2 w3
 //   w4 w5 w6
@@ -29,18 +31,12 @@ public:
     static uint32_t Blend1411(uint32_t w5, uint32_t a, uint32_t b);
 
 private:
-    // Scratch made once per filter. Per row: the blue, green and red planes of two rows, 16 bits a
-    // value; the difference mask (a byte) of every pixel pair, each tested once and shared by the
-    // pixels around it.
-    std::vector<int16_t> m_planes;
-    std::vector<uint8_t> m_differences;
-    // Per pixel of a tile of m_tileRows rows: the pattern, and the edge-pair tests with edge flags
-    // above them. The tile's pixels are then sorted by pattern into m_entries, so that each rule of
-    // the table runs once per tile over all its pixels, rather than a jump to an unpredictable rule
-    // at every pixel. The AVX2 path needs no sorting: it blends every pixel with weights looked up
-    // by pattern, one row at a time, in the first row of m_patterns and m_tests.
-    std::size_t m_tileRows = 1;
-    std::vector<uint8_t> m_patterns;
-    std::vector<uint8_t> m_tests;
-    std::vector<uint32_t> m_entries;
+    // Made once per filter, for the widest kernel, and none for an empty frame: the planes of
+    // 16-bit values of three rows; the difference masks of the pairs above and below the current
+    // row and within it; its pixels' rule-table indices; and room for the output of a run that
+    // passes the row's end.
+    std::vector<uint16_t> scratch_;
+    std::vector<uint32_t> tail_;
 };
+
+}  // namespace Velnar::Video

@@ -6,10 +6,13 @@
 
 #include <immintrin.h>
 
+#include "SimdTarget.h"
+
 // The kernel's pieces run per pixel group; a call between them would spill every mask.
 #define VELNAR_KERNEL inline __attribute__((always_inline))
 #define VELNAR_KERNEL_LAMBDA __attribute__((always_inline))
 
+namespace Velnar::Video {
 namespace {
 namespace Sse2 {
 #define VELNAR_WIDE 0
@@ -18,19 +21,18 @@ namespace Sse2 {
 }  // namespace Sse2
 
 // Eight pixels a vector where the CPU has AVX2; Apply checks before calling it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VELNAR_TARGET_AVX2_BEGIN
 namespace Avx2 {
 #define VELNAR_WIDE 1
 #include "Tovik2xSaIKernel.inc"
 #undef VELNAR_WIDE
 }  // namespace Avx2
-#pragma GCC pop_options
+VELNAR_TARGET_END
 }  // namespace
 
 Tovik2xSaI::Tovik2xSaI(int32_t width, int32_t height)
     : IVNVideoFilter(width, height, WorkBorder{1, 1, 2, 2}),
-      m_equalities(3 * 4 * (static_cast<std::size_t>(width) + 2)) {}
+      equalities_(3 * 4 * (static_cast<std::size_t>(width) + 2)) {}
 
 uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     uint32_t* const output = OutputBuffer.get();
@@ -38,18 +40,13 @@ uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
 
     const std::size_t width = static_cast<std::size_t>(Width);
     const std::size_t height = static_cast<std::size_t>(Height);
-    const std::size_t pitch = width + 3;
-    uint32_t* const work = WorkBuffer.get();
-
-    // The border is never written, so it stays black.
-    for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(work + (y + 1) * pitch + 1, source + y * width, width * sizeof(uint32_t));
-
-    (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(work, width, height,
-                                                                                     m_equalities.data(), output);
+    (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(
+        source, WorkBuffer.get(), width, height, equalities_.data(), output);
     return output;
 }
 
 uint32_t Tovik2xSaI::Mean2(uint32_t a, uint32_t b) { return Sse2::MeanOf2(a, b); }
 
 uint32_t Tovik2xSaI::Mean4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return Sse2::MeanOf4(a, b, c, d); }
+
+}  // namespace Velnar::Video

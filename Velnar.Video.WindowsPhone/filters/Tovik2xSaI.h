@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace Velnar::Video {
+
 // 2xSaI: each frame pixel becomes itself plus three products of the 4 x 4 neighbourhood from
 // (x - 1, y - 1) to (x + 2, y + 2). The frame is copied into WorkBuffer inside a black border
 // (one column and row before it, two after), so the kernel reads without coordinate checks.
@@ -22,5 +24,7 @@ private:
     // Equality masks (a byte per pair) of neighbouring work-buffer pixels: each pair is compared
     // once and read by the up to three frame rows whose neighbourhoods hold it. Three rows of each
     // kind, used as a ring.
-    std::vector<uint8_t> m_equalities;
+    std::vector<uint8_t> equalities_;
 };
+
+}  // namespace Velnar::Video

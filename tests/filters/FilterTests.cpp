@@ -23,7 +23,7 @@ namespace {
 std::size_t g_allocations = 0;
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
 void* operator new(std::size_t size) {
     ++g_allocations;
@@ -37,6 +37,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #endif
 
 namespace {
+using namespace Velnar::Video;
 struct FilterKind {
     const char* Name;
     std::unique_ptr<IVNVideoFilter> (*Make)(int32_t width, int32_t height);
@@ -277,35 +278,82 @@ TEST(VideoFilters, ApplyReusesItsBuffers) {
     }
 }
 
+// Pixels drawn from a few random colours: runs of equal and of similar neighbours, which the
+// rules treat apart from noise. Fourth bytes vary unless fourthBytes is false.
+std::vector<uint32_t> PaletteFrame(int32_t width, int32_t height, uint32_t seed, std::size_t colours,
+                                   bool fourthBytes) {
+    std::mt19937 random(seed);
+    std::vector<uint32_t> palette(colours);
+    for (uint32_t& c : palette) c = static_cast<uint32_t>(random()) & (fourthBytes ? 0xFFFFFFFF : 0x00FFFFFF);
+    std::vector<uint32_t> frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (uint32_t& p : frame) p = palette[random() % colours];
+    return frame;
+}
+
 TEST(VideoFilters, KernelsAgree) {
-    // The wider kernels against the SSE2 one, on sizes around their vector widths and run
-    // boundaries, on frames of few similar colours and on ones whose fourth bytes vary.
+    // The wider kernels against the SSE2 one: on sizes around their vector widths and run
+    // boundaries, then on random sizes, among them single rows and columns and widths that are
+    // no multiple of a vector; on noise, on frames of few similar colours and of few random ones,
+    // with and without fourth bytes.
     const VNFilterKernel chosen = IVNVideoFilter::ChosenKernel();
-    const std::pair<uint32_t, const char*> contents[] = {
-        {0x00000081, "four colours"},
-        {0x00C3C3C3, "near colours"},
-        {0xFFFFFFFF, "whole words"},
-        {0x81000081, "four colours, varying fourth bytes"},
+    struct Size {
+        int32_t Width;
+        int32_t Height;
+    };
+    std::vector<Size> sizes;
+    for (int32_t width : {1, 2, 3, 8, 9, 10, 11, 16, 17, 31, 32, 33, 34, 35, 47, 64, 65, 77})
+        for (int32_t height : {1, 2, 5}) sizes.push_back({width, height});
+    std::mt19937 randomSizes(2024);
+    for (int i = 0; i < 120; ++i) {
+        const int32_t a = 1 + static_cast<int32_t>(randomSizes() % 300),
+                      b = 1 + static_cast<int32_t>(randomSizes() % 24);
+        switch (i % 4) {
+            case 0:
+                sizes.push_back({a, 1});
+                break;
+            case 1:
+                sizes.push_back({1, a});
+                break;
+            default:
+                sizes.push_back(i % 8 == 2 ? Size{b, a} : Size{a, b});
+                break;
+        }
+    }
+    struct Content {
+        const char* Name;
+        std::vector<uint32_t> (*Make)(int32_t width, int32_t height, uint32_t seed);
+    };
+    const Content contents[] = {
+        {"four colours", [](int32_t w, int32_t h, uint32_t seed) { return RandomFrame(w, h, seed, 0x00000081); }},
+        {"near colours", [](int32_t w, int32_t h, uint32_t seed) { return RandomFrame(w, h, seed, 0x00C3C3C3); }},
+        {"noise", [](int32_t w, int32_t h, uint32_t seed) { return RandomFrame(w, h, seed); }},
+        {"noise, whole words", [](int32_t w, int32_t h, uint32_t seed) { return RandomFrame(w, h, seed, 0xFFFFFFFF); }},
+        {"four colours, varying fourth bytes",
+         [](int32_t w, int32_t h, uint32_t seed) { return RandomFrame(w, h, seed, 0x81000081); }},
+        {"three random colours",
+         [](int32_t w, int32_t h, uint32_t seed) { return PaletteFrame(w, h, seed, 3, false); }},
+        {"six random colours, varying fourth bytes",
+         [](int32_t w, int32_t h, uint32_t seed) { return PaletteFrame(w, h, seed, 6, true); }},
     };
     uint32_t seed = 100;
     for (VNFilterKernel kernel : {VNFilterKernel::Avx2}) {
         if (!IVNVideoFilter::KernelSupported(kernel)) continue;
         for (const FilterKind& kind : Filters)
-            for (int32_t width : {1, 2, 3, 8, 9, 10, 11, 16, 17, 31, 32, 33, 34, 35, 47, 64, 65, 77})
-                for (int32_t height : {1, 2, 5})
-                    for (const auto& [mask, name] : contents) {
-                        const std::vector<uint32_t> frame = RandomFrame(width, height, ++seed, mask);
-                        ASSERT_TRUE(IVNVideoFilter::ForceKernel(VNFilterKernel::Sse2));
-                        const std::vector<uint32_t> expected = Filtered(*kind.Make(width, height), frame);
-                        ASSERT_TRUE(IVNVideoFilter::ForceKernel(kernel));
-                        const std::vector<uint32_t> got = Filtered(*kind.Make(width, height), frame);
-                        for (std::size_t i = 0; i < got.size(); ++i)
-                            ASSERT_EQ(got[i], expected[i])
-                                << kind.Name << " " << width << "x" << height << ", " << name << ": output ("
-                                << i % (2 * width) << ", " << i / (2 * width) << ")";
-                    }
+            for (const Size& size : sizes)
+                for (const Content& content : contents) {
+                    const int32_t width = size.Width, height = size.Height;
+                    const std::vector<uint32_t> frame = content.Make(width, height, ++seed);
+                    ASSERT_TRUE(IVNVideoFilter::ForceKernelForTest(VNFilterKernel::Sse2));
+                    const std::vector<uint32_t> expected = Filtered(*kind.Make(width, height), frame);
+                    ASSERT_TRUE(IVNVideoFilter::ForceKernelForTest(kernel));
+                    const std::vector<uint32_t> got = Filtered(*kind.Make(width, height), frame);
+                    for (std::size_t i = 0; i < got.size(); ++i)
+                        ASSERT_EQ(got[i], expected[i])
+                            << kind.Name << " " << width << "x" << height << ", " << content.Name << ", seed " << seed
+                            << ": output (" << i % (2 * width) << ", " << i / (2 * width) << ")";
+                }
     }
-    IVNVideoFilter::ForceKernel(chosen);
+    IVNVideoFilter::ForceKernelForTest(chosen);
 }
 
 TEST(VideoFilters, RejectsSizesThatDoNotFit) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+using namespace Velnar::Video;
 namespace fs = std::filesystem;
 
 struct Frame {
@@ -85,35 +88,65 @@ std::string CompareWithReference(const fs::path& input, const char* extension) {
     return {};
 }
 
-template <class Filter>
-void CheckAllFrames(const char* extension) {
+struct VectorCase {
+    std::string Name;  // filter_kernel_vector
+    std::string (*Compare)(const fs::path& input);
+    VNFilterKernel Kernel;
+    fs::path Input;
+};
+
+void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.Name; }
+
+std::string CompareHq2x(const fs::path& input) { return CompareWithReference<PeldaHq2x>(input, ".hq2x"); }
+
+std::string Compare2xSaI(const fs::path& input) { return CompareWithReference<Tovik2xSaI>(input, ".2xsai"); }
+
+// Test names take letters, digits and underscores only.
+std::string NamePart(std::string s) {
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+// Every frame with each filter and each kernel, whether or not this CPU runs it (such cases skip).
+std::vector<VectorCase> VectorCases() {
+    std::vector<VectorCase> cases;
+    for (const fs::path& input : SourceFrames(VectorDirectory()))
+        for (const auto& [filterName, compare] : {std::pair{"hq2x", &CompareHq2x}, std::pair{"2xsai", &Compare2xSaI}})
+            for (const auto& [kernel, kernelName] :
+                 {std::pair{VNFilterKernel::Sse2, "sse2"}, std::pair{VNFilterKernel::Avx2, "avx2"}})
+                cases.push_back({std::string(filterName) + "_" + kernelName + "_" + NamePart(input.stem().string()),
+                                 compare, kernel, input});
+    return cases;
+}
+
+class FilterVectors : public ::testing::TestWithParam<VectorCase> {
+protected:
+    void SetUp() override {
+        if (!IVNVideoFilter::ForceKernelForTest(GetParam().Kernel)) GTEST_SKIP() << "the CPU lacks this kernel";
+    }
+    void TearDown() override { IVNVideoFilter::ForceKernelForTest(chosen_); }
+
+private:
+    VNFilterKernel chosen_ = IVNVideoFilter::ChosenKernel();
+};
+
+TEST_P(FilterVectors, MatchesReference) {
+    std::string failure;
+    try {
+        failure = GetParam().Compare(GetParam().Input);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    EXPECT_TRUE(failure.empty()) << GetParam().Input.filename().string() << ": " << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, FilterVectors, ::testing::ValuesIn(VectorCases()),
+                         [](const ::testing::TestParamInfo<VectorCase>& test) { return test.param.Name; });
+
+// Without frames the cases above would pass by being none.
+TEST(FilterVectorDirectory, HasFrames) {
     const fs::path dir = VectorDirectory();
-    const std::vector<fs::path> frames = SourceFrames(dir);
-    ASSERT_FALSE(frames.empty()) << "no *.in frames in " << dir << " (set VELNAR_FILTER_VECTORS)";
-    for (const fs::path& input : frames) {
-        std::string failure;
-        try {
-            failure = CompareWithReference<Filter>(input, extension);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        EXPECT_TRUE(failure.empty()) << input.stem().string() << extension << ": " << failure;
-    }
+    EXPECT_FALSE(SourceFrames(dir).empty()) << "no *.in frames in " << dir << " (set VELNAR_FILTER_VECTORS)";
 }
-
-// Every kernel this CPU can run must reproduce the references.
-template <class Filter>
-void CheckAllKernels(const char* extension) {
-    const VNFilterKernel chosen = IVNVideoFilter::ChosenKernel();
-    for (VNFilterKernel kernel : {VNFilterKernel::Sse2, VNFilterKernel::Avx2}) {
-        if (!IVNVideoFilter::ForceKernel(kernel)) continue;
-        SCOPED_TRACE(kernel == VNFilterKernel::Sse2 ? "SSE2 kernel" : "AVX2 kernel");
-        CheckAllFrames<Filter>(extension);
-    }
-    IVNVideoFilter::ForceKernel(chosen);
-}
-
-TEST(FilterVectors, Hq2xMatchesReference) { CheckAllKernels<PeldaHq2x>(".hq2x"); }
-
-TEST(FilterVectors, TwoXSaIMatchesReference) { CheckAllKernels<Tovik2xSaI>(".2xsai"); }
 }  // namespace
