@@ -90,7 +90,7 @@ HRESULT CoreWindow::get_Dispatcher(ICoreDispatcher** value) {
 template <class H>
 HRESULT CoreWindow::Add(rt::EventSource<H>& event, H* handler, std::string_view fault, EventRegistrationToken* token) {
     return Call(token, [&] {
-        ThrowIfFailed(CheckFault(fault));
+        FaultPoint(fault);
         return event.Add(handler);
     });
 }
@@ -98,7 +98,7 @@ HRESULT CoreWindow::Add(rt::EventSource<H>& event, H* handler, std::string_view 
 template <class H>
 HRESULT CoreWindow::Remove(rt::EventSource<H>& event, EventRegistrationToken token, std::string_view fault) {
     return Call([&] {
-        ThrowIfFailed(CheckFault(fault));
+        FaultPoint(fault);
         event.Remove(token);
     });
 }
@@ -180,8 +180,8 @@ CoreWindow& TheAppWindow() {
 }  // namespace plat::detail
 
 extern "C" HRESULT PlatGetCoreWindowForCurrentThread(plat::ICoreWindow** window) {
-    if (!window) return E_POINTER;
-    *window = nullptr;
-    if (!plat::detail::IsUiThread()) return S_OK;
-    return rt::Guard([&] { plat::ComPtr<plat::ICoreWindow>(&plat::detail::TheAppWindow()).CopyTo(window); });
+    return rt::Call(window, []() -> plat::ComPtr<plat::ICoreWindow> {
+        if (!plat::detail::IsUiThread()) return nullptr;
+        return plat::ComPtr<plat::ICoreWindow>(&plat::detail::TheAppWindow());
+    });
 }
