@@ -19,15 +19,13 @@ public:
     ActivationOperation(HRESULT code, ComPtr<IUnknown> activated) : code_(code), activated_(std::move(activated)) {}
 
     HRESULT GetActivateResult(HRESULT* activateResult, IUnknown** activatedInterface) override {
-        if (!activateResult || !activatedInterface) return E_POINTER;
-        *activateResult = E_FAIL;
-        *activatedInterface = nullptr;
-        return rt::Guard([&]() -> HRESULT {
+        return Call([&] {
+            rt::CheckOut(activateResult, activatedInterface);
+            *activateResult = E_FAIL;  // a failed call leaves a failed activation behind, never S_OK
             FaultPoint("IActivateAudioInterfaceAsyncOperation.GetActivateResult");
-            if (!done_.load(std::memory_order_acquire)) return E_ILLEGAL_METHOD_CALL;
+            if (!done_.load(std::memory_order_acquire)) Throw(E_ILLEGAL_METHOD_CALL);
             *activateResult = code_;
             activated_.CopyTo(activatedInterface);
-            return S_OK;
         });
     }
 
@@ -140,16 +138,14 @@ extern "C" HRESULT ActivateAudioInterfaceAsync(const char16_t* deviceInterfacePa
                                                plat::IActivateAudioInterfaceCompletionHandler* completionHandler,
                                                plat::IActivateAudioInterfaceAsyncOperation** activationOperation) {
     using namespace plat::detail::audio;
-    if (!activationOperation) return E_POINTER;
-    *activationOperation = nullptr;
-    if (!deviceInterfacePath || !completionHandler) return E_POINTER;
-    if (activationParams) return E_INVALIDARG;
-    return rt::Guard([&] {
+    return rt::Call(activationOperation, [&] {
+        if (!deviceInterfacePath || !completionHandler) plat::Throw(E_POINTER);
+        if (activationParams) plat::Throw(E_INVALIDARG);
         plat::detail::FaultPoint("ActivateAudioInterfaceAsync");
         HRESULT code = ActivationCode(deviceInterfacePath, riid);
         auto operation = rt::Make<ActivationOperation>(code, SUCCEEDED(code) ? MakeAudioClient() : nullptr);
         TheWorker().Post({operation, plat::ComPtr<plat::IActivateAudioInterfaceCompletionHandler>(completionHandler)});
-        *activationOperation = plat::ComPtr<plat::IActivateAudioInterfaceAsyncOperation>(operation).Detach();
+        return operation;
     });
 }
 

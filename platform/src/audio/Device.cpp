@@ -1,6 +1,7 @@
 #include "Device.h"
 
 #include <platform/sim/Audio.h>
+#include <runtime/Boundary.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -233,36 +234,38 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 }  // namespace
 
 HRESULT WriteAudioWav(const char* path) {
-    if (!path) return E_POINTER;
-    std::vector<uint8_t> format, data;
-    {
-        auto& d = TheDevice();
-        std::lock_guard lock(d.mutex);
-        format = d.mixFormat;
-        data = d.record;
-    }
-    // Plain PCM carries no cbSize in its format chunk; every other tag does.
-    if (detail::audio::Header(format).wFormatTag == WAVE_FORMAT_PCM) format.resize(16);
-    if (data.size() > UINT32_MAX - 64 - format.size()) return E_BOUNDS;
-    uint32_t formatSize = static_cast<uint32_t>(format.size());
-    uint32_t dataSize = static_cast<uint32_t>(data.size());
-    std::vector<uint8_t> header;
-    header.insert(header.end(), {'R', 'I', 'F', 'F'});
-    PutU32(header, 4 + (8 + formatSize + (formatSize & 1)) + (8 + dataSize + (dataSize & 1)));
-    header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutU32(header, formatSize);
-    header.insert(header.end(), format.begin(), format.end());
-    if (formatSize & 1) header.push_back(0);
-    header.insert(header.end(), {'d', 'a', 't', 'a'});
-    PutU32(header, dataSize);
-    if (dataSize & 1) data.push_back(0);
+    return rt::Guard([&] {
+        if (!path) Throw(E_POINTER);
+        std::vector<uint8_t> format, data;
+        {
+            auto& d = TheDevice();
+            std::lock_guard lock(d.mutex);
+            format = d.mixFormat;
+            data = d.record;
+        }
+        // Plain PCM carries no cbSize in its format chunk; every other tag does.
+        if (detail::audio::Header(format).wFormatTag == WAVE_FORMAT_PCM) format.resize(16);
+        if (data.size() > UINT32_MAX - 64 - format.size()) Throw(E_BOUNDS);
+        uint32_t formatSize = static_cast<uint32_t>(format.size());
+        uint32_t dataSize = static_cast<uint32_t>(data.size());
+        std::vector<uint8_t> header;
+        header.insert(header.end(), {'R', 'I', 'F', 'F'});
+        PutU32(header, 4 + (8 + formatSize + (formatSize & 1)) + (8 + dataSize + (dataSize & 1)));
+        header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        PutU32(header, formatSize);
+        header.insert(header.end(), format.begin(), format.end());
+        if (formatSize & 1) header.push_back(0);
+        header.insert(header.end(), {'d', 'a', 't', 'a'});
+        PutU32(header, dataSize);
+        if (dataSize & 1) data.push_back(0);
 
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return E_FAIL;
-    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-              std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok ? S_OK : E_FAIL;
+        std::FILE* file = std::fopen(path, "wb");
+        if (!file) Throw(E_FAIL);
+        bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
+                  std::fwrite(data.data(), 1, data.size(), file) == data.size();
+        ok = std::fclose(file) == 0 && ok;
+        if (!ok) Throw(E_FAIL);
+    });
 }
 
 }  // namespace plat::sim

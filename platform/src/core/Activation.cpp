@@ -131,17 +131,18 @@ private:
 extern "C" {
 
 HRESULT RoRegisterActivatableClass(const char16_t* className, const char* libraryPath) {
-    if (!className || !libraryPath) return E_POINTER;
-    if (!*className || !*libraryPath) return E_INVALIDARG;
-    return rt::Guard([&] { plat::detail::TheRegistry().Register(className, libraryPath); });
+    return rt::Guard([&] {
+        if (!className || !libraryPath) plat::Throw(E_POINTER);
+        if (!*className || !*libraryPath) plat::Throw(E_INVALIDARG);
+        plat::detail::TheRegistry().Register(className, libraryPath);
+    });
 }
 
 HRESULT RoGetActivationFactory(HSTRING className, REFIID riid, void** factory) {
-    if (!factory) return E_POINTER;
-    *factory = nullptr;
-    if (WindowsGetStringLen(className) == 0) return E_INVALIDARG;
-    if (HRESULT hr = plat::detail::CheckFault("RoGetActivationFactory"); FAILED(hr)) return hr;
     return rt::Guard([&] {
+        rt::CheckOut(factory);
+        if (WindowsGetStringLen(className) == 0) plat::Throw(E_INVALIDARG);
+        plat::detail::FaultPoint("RoGetActivationFactory");
         plat::ComPtr<plat::IActivationFactory> f;
         plat::ThrowIfFailed(plat::detail::TheRegistry().GetFactory(plat::View(className), f.Put()));
         plat::ThrowIfFailed(f->QueryInterface(riid, factory));
@@ -149,19 +150,21 @@ HRESULT RoGetActivationFactory(HSTRING className, REFIID riid, void** factory) {
 }
 
 HRESULT RoActivateInstance(HSTRING className, IInspectable** instance) {
-    if (!instance) return E_POINTER;
-    *instance = nullptr;
-    plat::ComPtr<plat::IActivationFactory> f;
-    if (HRESULT hr = RoGetActivationFactory(className, plat::IActivationFactory::iid, f.PutVoid()); FAILED(hr))
-        return hr;
-    return f->ActivateInstance(instance);
+    return rt::Guard([&] {
+        rt::CheckOut(instance);
+        plat::ComPtr<plat::IActivationFactory> f;
+        // Both answers pass through as they are: each call reported its own failure.
+        if (HRESULT hr = RoGetActivationFactory(className, plat::IActivationFactory::iid, f.PutVoid()); FAILED(hr))
+            return hr;
+        return f->ActivateInstance(instance);
+    });
 }
 
 HRESULT CoCreateFreeThreadedMarshaler(IUnknown* outer, IUnknown** marshaler) {
-    if (!marshaler) return E_POINTER;
-    *marshaler = nullptr;
-    if (!outer) return E_INVALIDARG;
-    return rt::Guard([&] { *marshaler = rt::Make<plat::detail::FreeThreadedMarshaler>(outer).Detach()->Identity(); });
+    return rt::Call(marshaler, [&] {
+        if (!outer) plat::Throw(E_INVALIDARG);
+        return rt::Make<plat::detail::FreeThreadedMarshaler>(outer);
+    });
 }
 
 }  // extern "C"

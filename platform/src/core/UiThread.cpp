@@ -113,12 +113,10 @@ bool IsUiThread() { return std::this_thread::get_id() == Ui().Id(); }
 }  // namespace plat::detail
 
 extern "C" HRESULT PlatGetUiDispatcher(plat::ICoreDispatcher** dispatcher) {
-    if (!dispatcher) return E_POINTER;
-    *dispatcher = nullptr;
-    return rt::Guard([&] {
+    return rt::Call(dispatcher, [] {
         static plat::ComPtr<plat::ICoreDispatcher>& one = *new plat::ComPtr<plat::ICoreDispatcher>(
             rt::Make<plat::detail::CoreDispatcher>());
-        one.CopyTo(dispatcher);
+        return one;
     });
 }
 

@@ -70,7 +70,7 @@ public:
     }
     HRESULT GetForCurrentView(IDisplayInformation** value) override {
         return Call(value, [] {
-            ThrowIfFailed(CheckFault("DisplayInformation.GetForCurrentView"));
+            FaultPoint("DisplayInformation.GetForCurrentView");
             if (!IsUiThread()) Throw(E_NOTFOUND);  // the UI thread's view is the only one
             return ComPtr<IDisplayInformation>(&Display());
         });

@@ -1,4 +1,5 @@
 // Direct2D factory, device, device context, bitmaps and brushes; drawing through Cairo.
+#include "core/Faults.h"
 #include "graphics/D2D.h"
 #include "graphics/MadeBitmaps.h"
 #include "graphics/Text.h"
@@ -94,9 +95,7 @@ HRESULT SolidColorBrush::SetOpacity(float opacity) {
 
 HRESULT SolidColorBrush::GetOpacity(float* opacity) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!opacity) return E_POINTER;
-    *opacity = opacity_;
-    return S_OK;
+    return Get(opacity, opacity_);
 }
 
 HRESULT SolidColorBrush::SetTransform(const D2D1_MATRIX_3X2_F* transform) {
@@ -108,9 +107,7 @@ HRESULT SolidColorBrush::SetTransform(const D2D1_MATRIX_3X2_F* transform) {
 
 HRESULT SolidColorBrush::GetTransform(D2D1_MATRIX_3X2_F* transform) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!transform) return E_POINTER;
-    *transform = transform_;
-    return S_OK;
+    return Get(transform, transform_);
 }
 
 HRESULT SolidColorBrush::SetColor(const D2D1_COLOR_F* color) {
@@ -122,9 +119,7 @@ HRESULT SolidColorBrush::SetColor(const D2D1_COLOR_F* color) {
 
 HRESULT SolidColorBrush::GetColor(D2D1_COLOR_F* color) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!color) return E_POINTER;
-    *color = color_;
-    return S_OK;
+    return Get(color, color_);
 }
 
 // ---- bitmaps ----
@@ -155,31 +150,26 @@ HRESULT Bitmap::GetFactory(ID2D1Factory** factory) { return device_->GetFactory(
 
 HRESULT Bitmap::GetSize(D2D1_SIZE_F* size) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!size) return E_POINTER;
-    *size = {size_.width * 96.0f / dpiX_, size_.height * 96.0f / dpiY_};
-    return S_OK;
+    return Call(size, [&] { return D2D1_SIZE_F{size_.width * 96.0f / dpiX_, size_.height * 96.0f / dpiY_}; });
 }
 
 HRESULT Bitmap::GetPixelSize(D2D1_SIZE_U* size) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!size) return E_POINTER;
-    *size = size_;
-    return S_OK;
+    return Get(size, size_);
 }
 
 HRESULT Bitmap::GetPixelFormat(D2D1_PIXEL_FORMAT* format) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!format) return E_POINTER;
-    *format = format_;
-    return S_OK;
+    return Get(format, format_);
 }
 
 HRESULT Bitmap::GetDpi(float* dpiX, float* dpiY) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!dpiX || !dpiY) return E_POINTER;
-    *dpiX = dpiX_;
-    *dpiY = dpiY_;
-    return S_OK;
+    return Call([&] {
+        rt::CheckOut(dpiX, dpiY);
+        *dpiX = dpiX_;
+        *dpiY = dpiY_;
+    });
 }
 
 HRESULT Bitmap::CopyFromMemory(const D2D1_RECT_U* dstRect, const void* srcData, uint32_t pitch) {
@@ -199,18 +189,15 @@ HRESULT Bitmap::CopyFromMemory(const D2D1_RECT_U* dstRect, const void* srcData, 
 
 HRESULT Bitmap::GetOptions(D2D1_BITMAP_OPTIONS* options) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!options) return E_POINTER;
-    *options = options_;
-    return S_OK;
+    return Get(options, options_);
 }
 
 HRESULT Bitmap::GetSurface(IDXGISurface** surface) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!surface) return E_POINTER;
-    *surface = nullptr;
-    if (!texture_) return D2DERR_UNSUPPORTED_OPERATION;
-    ComPtr<IDXGISurface>(texture_.Get()).CopyTo(surface);
-    return S_OK;
+    return Call(surface, [&] {
+        if (!texture_) Throw(D2DERR_UNSUPPORTED_OPERATION);
+        return texture_;
+    });
 }
 
 // ---- factory and device ----
@@ -218,68 +205,69 @@ HRESULT Bitmap::GetSurface(IDXGISurface** surface) {
 HRESULT D2DFactory::CreateRoundedRectangleGeometry(const D2D1_ROUNDED_RECT* rect,
                                                    ID2D1RoundedRectangleGeometry** geometry) {
     FactoryThreading::Scope scope(threading_);
-    return NativeCall(geometry, [&] {
-        if (!rect) return E_INVALIDARG;
-        return HandOut(rt::Make<RoundedRectangleGeometry>(ComPtr<D2DFactory>(this), *rect), geometry);
+    return Call(geometry, [&] {
+        if (!rect) Throw(E_INVALIDARG);
+        return rt::Make<RoundedRectangleGeometry>(ComPtr<D2DFactory>(this), *rect);
     });
 }
 
 HRESULT D2DFactory::CreateEllipseGeometry(const D2D1_ELLIPSE* ellipse, ID2D1EllipseGeometry** geometry) {
     FactoryThreading::Scope scope(threading_);
-    return NativeCall(geometry, [&] {
-        if (!ellipse) return E_INVALIDARG;
-        return HandOut(rt::Make<EllipseGeometry>(ComPtr<D2DFactory>(this), *ellipse), geometry);
+    return Call(geometry, [&] {
+        if (!ellipse) Throw(E_INVALIDARG);
+        return rt::Make<EllipseGeometry>(ComPtr<D2DFactory>(this), *ellipse);
     });
 }
 
 HRESULT D2DFactory::CreatePathGeometry(ID2D1PathGeometry** geometry) {
     FactoryThreading::Scope scope(threading_);
-    return NativeCall(geometry, [&] {
-        CheckFaultPoint("D2DFactory.CreatePathGeometry");
-        return HandOut(rt::Make<PathGeometry>(ComPtr<D2DFactory>(this)), geometry);
+    return Call(geometry, [&] {
+        FaultPoint("D2DFactory.CreatePathGeometry");
+        return rt::Make<PathGeometry>(ComPtr<D2DFactory>(this));
     });
 }
+
+namespace {
+
+// The bodies both interface versions of CreateDevice and CreateDeviceContext share.
+ComPtr<D2DDevice> NewDevice(D2DFactory* factory, IDXGIDevice* dxgiDevice) {
+    Device* d = ImplOf<Device>(dxgiDevice);
+    if (!d) Throw(E_INVALIDARG);
+    FaultPoint("D2DFactory.CreateDevice");
+    return rt::Make<D2DDevice>(ComPtr<D2DFactory>(factory), ComPtr<Device>(d));
+}
+
+ComPtr<DeviceContext> NewDeviceContext(D2DDevice* device, D2D1_DEVICE_CONTEXT_OPTIONS options) {
+    if (options > D2D1_DEVICE_CONTEXT_OPTIONS_ENABLE_MULTITHREADED_OPTIMIZATIONS) Throw(E_INVALIDARG);
+    FaultPoint("D2DDevice.CreateDeviceContext");
+    return rt::Make<DeviceContext>(ComPtr<D2DDevice>(device));
+}
+
+}  // namespace
 
 HRESULT D2DFactory::CreateDevice(IDXGIDevice* dxgiDevice, ID2D1Device1** device) {
     FactoryThreading::Scope scope(threading_);
-    return NativeCall(device, [&] {
-        Device* d = ImplOf<Device>(dxgiDevice);
-        if (!d) return E_INVALIDARG;
-        CheckFaultPoint("D2DFactory.CreateDevice");
-        return HandOut(rt::Make<D2DDevice>(ComPtr<D2DFactory>(this), ComPtr<Device>(d)), device);
-    });
+    return Call(device, [&] { return NewDevice(this, dxgiDevice); });
 }
 
 HRESULT D2DFactory::CreateDevice(IDXGIDevice* dxgiDevice, ID2D1Device** device) {
-    if (!device) return E_POINTER;
-    ID2D1Device1* made = nullptr;
-    HRESULT hr = CreateDevice(dxgiDevice, &made);
-    *device = made;
-    return hr;
+    FactoryThreading::Scope scope(threading_);
+    return Call(device, [&] { return NewDevice(this, dxgiDevice); });
 }
 
 HRESULT D2DDevice::GetFactory(ID2D1Factory** factory) {
     FactoryThreading::Scope scope(Threading());
-    if (!factory) return E_POINTER;
-    ComPtr<ID2D1Factory>(factory_.Get()).CopyTo(factory);
-    return S_OK;
+    return Get(factory, factory_);
 }
 
 HRESULT D2DDevice::CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS options, ID2D1DeviceContext1** context) {
     FactoryThreading::Scope scope(Threading());
-    return NativeCall(context, [&] {
-        if (options > D2D1_DEVICE_CONTEXT_OPTIONS_ENABLE_MULTITHREADED_OPTIMIZATIONS) return E_INVALIDARG;
-        CheckFaultPoint("D2DDevice.CreateDeviceContext");
-        return HandOut(rt::Make<DeviceContext>(ComPtr<D2DDevice>(this)), context);
-    });
+    return Call(context, [&] { return NewDeviceContext(this, options); });
 }
 
 HRESULT D2DDevice::CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS options, ID2D1DeviceContext** context) {
-    if (!context) return E_POINTER;
-    ID2D1DeviceContext1* made = nullptr;
-    HRESULT hr = CreateDeviceContext(options, &made);
-    *context = made;
-    return hr;
+    FactoryThreading::Scope scope(Threading());
+    return Call(context, [&] { return NewDeviceContext(this, options); });
 }
 
 // ---- the device context ----
@@ -290,39 +278,37 @@ HRESULT DeviceContext::GetFactory(ID2D1Factory** factory) { return device_->GetF
 
 HRESULT DeviceContext::GetDevice(ID2D1Device** device) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!device) return E_POINTER;
-    ComPtr<ID2D1Device>(device_.Get()).CopyTo(device);
-    return S_OK;
+    return Get(device, device_);
 }
 
 HRESULT DeviceContext::CreateBitmap(D2D1_SIZE_U size, const void* srcData, uint32_t pitch,
                                     const D2D1_BITMAP_PROPERTIES* properties, ID2D1Bitmap** bitmap) {
     FactoryThreading::Scope scope(device_->Threading());
-    return NativeCall(bitmap, [&]() -> HRESULT {
-        if (!properties) return E_INVALIDARG;
+    return Call(bitmap, [&] {
+        if (!properties) Throw(E_INVALIDARG);
         D2D1_PIXEL_FORMAT format;
-        if (HRESULT hr = ResolveFormat(properties->pixelFormat, &format); FAILED(hr)) return hr;
+        ThrowIfFailed(ResolveFormat(properties->pixelFormat, &format));
         float dpiX = properties->dpiX, dpiY = properties->dpiY;
-        if (!ValidDpi(dpiX) || !ValidDpi(dpiY) || (dpiX == 0) != (dpiY == 0)) return E_INVALIDARG;
+        if (!ValidDpi(dpiX) || !ValidDpi(dpiY) || (dpiX == 0) != (dpiY == 0)) Throw(E_INVALIDARG);
         if (dpiX == 0) dpiX = dpiY = 96.0f;
-        if (size.width > kMaxBitmapSize || size.height > kMaxBitmapSize) return E_INVALIDARG;
-        if (srcData && pitch < size.width * 4) return E_INVALIDARG;
-        CheckFaultPoint("D2DContext.CreateBitmap");
+        if (size.width > kMaxBitmapSize || size.height > kMaxBitmapSize) Throw(E_INVALIDARG);
+        if (srcData && pitch < size.width * 4) Throw(E_INVALIDARG);
+        FaultPoint("D2DContext.CreateBitmap");
         auto made = rt::Make<Bitmap>(device_, size, format, dpiX, dpiY, D2D1_BITMAP_OPTIONS_NONE, nullptr);
         if (srcData) ThrowIfFailed(made->CopyFromMemory(nullptr, srcData, pitch));
         RecordBitmap({false, size.width, size.height, pitch, uint64_t(pitch) * size.height});
-        return HandOut(std::move(made), bitmap);
+        return made;
     });
 }
 
 HRESULT DeviceContext::CreateBitmapFromDxgiSurface(IDXGISurface* surface, const D2D1_BITMAP_PROPERTIES1* properties,
                                                    ID2D1Bitmap1** bitmap) {
     FactoryThreading::Scope scope(device_->Threading());
-    return NativeCall(bitmap, [&]() -> HRESULT {
+    return Call(bitmap, [&] {
         Texture* texture = ImplOf<Texture>(surface);
-        if (!texture) return E_INVALIDARG;
-        if (texture->Owner() != device_->Direct3D()) return D2DERR_WRONG_RESOURCE_DOMAIN;
-        if (!texture->HasPixels()) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+        if (!texture) Throw(E_INVALIDARG);
+        if (texture->Owner() != device_->Direct3D()) Throw(D2DERR_WRONG_RESOURCE_DOMAIN);
+        if (!texture->HasPixels()) Throw(D2DERR_UNSUPPORTED_PIXEL_FORMAT);
         D2D1_BITMAP_PROPERTIES1 p =
             properties ? *properties
                        : D2D1_BITMAP_PROPERTIES1{{texture->Desc().Format, D2D1_ALPHA_MODE_PREMULTIPLIED},
@@ -330,36 +316,34 @@ HRESULT DeviceContext::CreateBitmapFromDxgiSurface(IDXGISurface* surface, const 
                                                  96.0f,
                                                  D2D1_BITMAP_OPTIONS_TARGET,
                                                  nullptr};
-        if (p.colorContext) return E_INVALIDARG;
+        if (p.colorContext) Throw(E_INVALIDARG);
         if (p.pixelFormat.format != DXGI_FORMAT_UNKNOWN && p.pixelFormat.format != texture->Desc().Format)
-            return E_INVALIDARG;
+            Throw(E_INVALIDARG);
         D2D1_PIXEL_FORMAT format;
-        if (HRESULT hr = ResolveFormat({texture->Desc().Format, p.pixelFormat.alphaMode}, &format); FAILED(hr))
-            return hr;
-        if (!ValidDpi(p.dpiX) || !ValidDpi(p.dpiY) || (p.dpiX == 0) != (p.dpiY == 0)) return E_INVALIDARG;
+        ThrowIfFailed(ResolveFormat({texture->Desc().Format, p.pixelFormat.alphaMode}, &format));
+        if (!ValidDpi(p.dpiX) || !ValidDpi(p.dpiY) || (p.dpiX == 0) != (p.dpiY == 0)) Throw(E_INVALIDARG);
         if (p.dpiX == 0) p.dpiX = p.dpiY = 96.0f;
         if ((p.bitmapOptions & D2D1_BITMAP_OPTIONS_TARGET) && !(texture->Desc().BindFlags & D3D11_BIND_RENDER_TARGET))
-            return E_INVALIDARG;
-        CheckFaultPoint("D2DContext.CreateBitmapFromDxgiSurface");
-        return HandOut(rt::Make<Bitmap>(device_, D2D1_SIZE_U{texture->Desc().Width, texture->Desc().Height}, format,
-                                        p.dpiX, p.dpiY, p.bitmapOptions, ComPtr<Texture>(texture)),
-                       bitmap);
+            Throw(E_INVALIDARG);
+        FaultPoint("D2DContext.CreateBitmapFromDxgiSurface");
+        return rt::Make<Bitmap>(device_, D2D1_SIZE_U{texture->Desc().Width, texture->Desc().Height}, format, p.dpiX,
+                                p.dpiY, p.bitmapOptions, ComPtr<Texture>(texture));
     });
 }
 
 HRESULT DeviceContext::CreateSolidColorBrush(const D2D1_COLOR_F* color, const D2D1_BRUSH_PROPERTIES* properties,
                                              ID2D1SolidColorBrush** brush) {
     FactoryThreading::Scope scope(device_->Threading());
-    return NativeCall(brush, [&] {
-        if (!color) return E_INVALIDARG;
-        CheckFaultPoint("D2DContext.CreateSolidColorBrush");
-        return HandOut(rt::Make<SolidColorBrush>(device_, *color, properties), brush);
+    return Call(brush, [&] {
+        if (!color) Throw(E_INVALIDARG);
+        FaultPoint("D2DContext.CreateSolidColorBrush");
+        return rt::Make<SolidColorBrush>(device_, *color, properties);
     });
 }
 
 HRESULT DeviceContext::CreateEffect(const GUID& effectId, ID2D1Effect** effect) {
     FactoryThreading::Scope scope(device_->Threading());
-    return NativeCall(effect, [&] {
+    return Call(effect, [&] {
         EffectKind kind;
         if (effectId == CLSID_D2D1BitmapSource)
             kind = EffectKind::BitmapSource;
@@ -368,9 +352,9 @@ HRESULT DeviceContext::CreateEffect(const GUID& effectId, ID2D1Effect** effect) 
         else if (effectId == CLSID_D2D1Scale)
             kind = EffectKind::Scale;
         else
-            return REGDB_E_CLASSNOTREG;
-        CheckFaultPoint("D2DContext.CreateEffect");
-        return HandOut(rt::Make<Effect>(device_, kind), effect);
+            Throw(REGDB_E_CLASSNOTREG);
+        FaultPoint("D2DContext.CreateEffect");
+        return rt::Make<Effect>(device_, kind);
     });
 }
 
@@ -391,9 +375,7 @@ HRESULT DeviceContext::SetTarget(ID2D1Image* image) {
 
 HRESULT DeviceContext::GetTarget(ID2D1Image** image) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!image) return E_POINTER;
-    ComPtr<ID2D1Image>(target_.Get()).CopyTo(image);
-    return S_OK;
+    return Get(image, target_);
 }
 
 HRESULT DeviceContext::SetTransform(const D2D1_MATRIX_3X2_F* transform) {
@@ -405,9 +387,7 @@ HRESULT DeviceContext::SetTransform(const D2D1_MATRIX_3X2_F* transform) {
 
 HRESULT DeviceContext::GetTransform(D2D1_MATRIX_3X2_F* transform) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!transform) return E_POINTER;
-    *transform = transform_;
-    return S_OK;
+    return Get(transform, transform_);
 }
 
 HRESULT DeviceContext::SetAntialiasMode(D2D1_ANTIALIAS_MODE mode) {
@@ -426,9 +406,7 @@ HRESULT DeviceContext::SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE mode) {
 
 HRESULT DeviceContext::GetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE* mode) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!mode) return E_POINTER;
-    *mode = textAntialias_;
-    return S_OK;
+    return Get(mode, textAntialias_);
 }
 
 HRESULT DeviceContext::SetDpi(float dpiX, float dpiY) {
@@ -441,25 +419,24 @@ HRESULT DeviceContext::SetDpi(float dpiX, float dpiY) {
 
 HRESULT DeviceContext::GetDpi(float* dpiX, float* dpiY) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!dpiX || !dpiY) return E_POINTER;
-    *dpiX = dpiX_;
-    *dpiY = dpiY_;
-    return S_OK;
+    return Call([&] {
+        rt::CheckOut(dpiX, dpiY);
+        *dpiX = dpiX_;
+        *dpiY = dpiY_;
+    });
 }
 
 HRESULT DeviceContext::GetSize(D2D1_SIZE_F* size) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!size) return E_POINTER;
-    D2D1_SIZE_U px = target_ ? target_->PixelSize() : D2D1_SIZE_U{0, 0};
-    *size = {px.width * 96.0f / dpiX_, px.height * 96.0f / dpiY_};
-    return S_OK;
+    return Call(size, [&] {
+        D2D1_SIZE_U px = target_ ? target_->PixelSize() : D2D1_SIZE_U{0, 0};
+        return D2D1_SIZE_F{px.width * 96.0f / dpiX_, px.height * 96.0f / dpiY_};
+    });
 }
 
 HRESULT DeviceContext::GetPixelSize(D2D1_SIZE_U* size) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!size) return E_POINTER;
-    *size = target_ ? target_->PixelSize() : D2D1_SIZE_U{0, 0};
-    return S_OK;
+    return Call(size, [&] { return target_ ? target_->PixelSize() : D2D1_SIZE_U{0, 0}; });
 }
 
 HRESULT DeviceContext::BeginDraw() {
@@ -696,13 +673,12 @@ HRESULT DeviceContext::DrawImage(ID2D1Image* image, const D2D1_POINT_2F* targetO
 
 extern "C" HRESULT D2D1CreateFactory(plat::D2D1_FACTORY_TYPE type, REFIID riid,
                                      const plat::D2D1_FACTORY_OPTIONS* options, void** factory) {
-    if (!factory) return E_POINTER;
-    *factory = nullptr;
-    if (type > plat::D2D1_FACTORY_TYPE_MULTI_THREADED ||
-        (options && options->debugLevel > plat::D2D1_DEBUG_LEVEL_INFORMATION))
-        return E_INVALIDARG;
     return rt::Guard([&] {
-        plat::detail::CheckFaultPoint("D2D1CreateFactory");
+        rt::CheckOut(factory);
+        if (type > plat::D2D1_FACTORY_TYPE_MULTI_THREADED ||
+            (options && options->debugLevel > plat::D2D1_DEBUG_LEVEL_INFORMATION))
+            plat::Throw(E_INVALIDARG);
+        plat::detail::FaultPoint("D2D1CreateFactory");
         auto made = rt::Make<plat::detail::D2DFactory>(type);
         return made->QueryInterface(riid, factory);
     });

@@ -1,11 +1,12 @@
 // The Direct3D and DXGI objects of the stand-in, shared by its facilities.
 #pragma once
 
-#include "graphics/Native.h"
+#include "graphics/Impl.h"
 #include "graphics/State.h"
 
 #include <platform/D3D11.h>
 #include <platform/sim/Graphics.h>
+#include <runtime/Object.h>
 
 #include <mutex>
 #include <vector>

@@ -1,4 +1,5 @@
 // Direct3D 11 devices, their immediate context, textures and views, and D3D11CreateDevice.
+#include "core/Faults.h"
 #include "graphics/D3D.h"
 
 #include <algorithm>
@@ -12,34 +13,26 @@ Texture::Texture(ComPtr<Device> device, const D3D11_TEXTURE2D_DESC& desc) : devi
     if (IsBgra(desc.Format)) pixels_.assign(size_t(desc.Width) * desc.Height * 4, 0);
 }
 
-HRESULT Texture::GetDevice(ID3D11Device** device) {
-    if (!device) return E_POINTER;
-    ComPtr<ID3D11Device>(device_.Get()).CopyTo(device);
-    return S_OK;
-}
+HRESULT Texture::GetDevice(ID3D11Device** device) { return Get(device, device_); }
 
-HRESULT Texture::GetDesc(D3D11_TEXTURE2D_DESC* desc) {
-    if (!desc) return E_POINTER;
-    *desc = desc_;
-    return S_OK;
-}
+HRESULT Texture::GetDesc(D3D11_TEXTURE2D_DESC* desc) { return Get(desc, desc_); }
 
 HRESULT Texture::GetParent(REFIID, void** parent) {
-    if (!parent) return E_POINTER;
-    *parent = nullptr;
-    return E_NOINTERFACE;
+    return Call([&] {
+        rt::CheckOut(parent);
+        Throw(E_NOINTERFACE);
+    });
 }
 
 HRESULT Texture::GetDevice(REFIID riid, void** device) {
-    if (!device) return E_POINTER;
-    *device = nullptr;
-    return device_->QueryInterface(riid, device);
+    return Call([&] {
+        rt::CheckOut(device);
+        return device_->QueryInterface(riid, device);
+    });
 }
 
 HRESULT Texture::GetDesc(DXGI_SURFACE_DESC* desc) {
-    if (!desc) return E_POINTER;
-    *desc = {desc_.Width, desc_.Height, desc_.Format, desc_.SampleDesc};
-    return S_OK;
+    return Call(desc, [&] { return DXGI_SURFACE_DESC{desc_.Width, desc_.Height, desc_.Format, desc_.SampleDesc}; });
 }
 
 template <class I>
@@ -49,16 +42,12 @@ View<I>::~View() {
 
 template <class I>
 HRESULT View<I>::GetDevice(ID3D11Device** device) {
-    if (!device) return E_POINTER;
-    ComPtr<ID3D11Device>(device_.Get()).CopyTo(device);
-    return S_OK;
+    return this->Get(device, device_);
 }
 
 template <class I>
 HRESULT View<I>::GetResource(ID3D11Resource** resource) {
-    if (!resource) return E_POINTER;
-    ComPtr<ID3D11Resource>(texture_.Get()).CopyTo(resource);
-    return S_OK;
+    return this->Get(resource, texture_);
 }
 
 template class View<ID3D11RenderTargetView>;
@@ -67,9 +56,7 @@ template class View<ID3D11DepthStencilView>;
 ImmediateContext::ImmediateContext(Device& device) : Part(device.Identity()), device_(device) {}
 
 HRESULT ImmediateContext::GetDevice(ID3D11Device** device) {
-    if (!device) return E_POINTER;
-    ComPtr<ID3D11Device>(&device_).CopyTo(device);
-    return S_OK;
+    return rt::Call(device, [&] { return ComPtr<Device>(&device_); });
 }
 
 HRESULT ImmediateContext::OMSetRenderTargets(uint32_t count, ID3D11RenderTargetView* const* views,
@@ -91,11 +78,12 @@ HRESULT ImmediateContext::RSSetViewports(uint32_t count, const D3D11_VIEWPORT* v
 }
 
 HRESULT ImmediateContext::RSGetViewports(uint32_t* count, D3D11_VIEWPORT* viewports) {
-    if (!count) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    if (viewports) std::copy_n(viewports_.begin(), std::min<size_t>(*count, viewports_.size()), viewports);
-    *count = static_cast<uint32_t>(viewports_.size());
-    return S_OK;
+    return rt::Guard([&] {
+        if (!count) Throw(E_POINTER);  // in and out: the room in viewports, then the number set
+        std::lock_guard lock(mutex_);
+        if (viewports) std::copy_n(viewports_.begin(), std::min<size_t>(*count, viewports_.size()), viewports);
+        *count = static_cast<uint32_t>(viewports_.size());
+    });
 }
 
 HRESULT ImmediateContext::Flush() { return S_OK; }
@@ -146,10 +134,10 @@ ComPtr<Texture> MakeTexture(Device* device, const D3D11_TEXTURE2D_DESC& desc, co
 
 HRESULT Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                                 ID3D11Texture2D** texture) {
-    return NativeCall(texture, [&] {
-        if (!desc) return E_INVALIDARG;
-        CheckFaultPoint("Device.CreateTexture2D");
-        return HandOut(MakeTexture(this, *desc, initialData), texture);
+    return Call(texture, [&] {
+        if (!desc) Throw(E_INVALIDARG);
+        FaultPoint("Device.CreateTexture2D");
+        return MakeTexture(this, *desc, initialData);
     });
 }
 
@@ -169,7 +157,7 @@ ComPtr<V> MakeView(Device* device, ComPtr<Texture> texture, const Desc* desc, ui
     if (desc && ((desc->Format != DXGI_FORMAT_UNKNOWN && desc->Format != texture->Desc().Format) ||
                  desc->ViewDimension != dimension || desc->Texture2D.MipSlice != 0))
         Throw(E_INVALIDARG);
-    CheckFaultPoint(fault);
+    FaultPoint(fault);
     return rt::Make<V>(ComPtr<Device>(device), std::move(texture));
 }
 
@@ -177,33 +165,23 @@ ComPtr<V> MakeView(Device* device, ComPtr<Texture> texture, const Desc* desc, ui
 
 HRESULT Device::CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                        ID3D11RenderTargetView** view) {
-    return NativeCall(view, [&] {
-        return HandOut(MakeView<RenderTargetView>(this, TextureOf(resource), desc, D3D11_BIND_RENDER_TARGET,
-                                                  D3D11_RTV_DIMENSION_TEXTURE2D, "Device.CreateRenderTargetView"),
-                       view);
+    return Call(view, [&] {
+        return MakeView<RenderTargetView>(this, TextureOf(resource), desc, D3D11_BIND_RENDER_TARGET,
+                                          D3D11_RTV_DIMENSION_TEXTURE2D, "Device.CreateRenderTargetView");
     });
 }
 
 HRESULT Device::CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                        ID3D11DepthStencilView** view) {
-    return NativeCall(view, [&] {
-        return HandOut(MakeView<DepthStencilView>(this, TextureOf(resource), desc, D3D11_BIND_DEPTH_STENCIL,
-                                                  D3D11_DSV_DIMENSION_TEXTURE2D, "Device.CreateDepthStencilView"),
-                       view);
+    return Call(view, [&] {
+        return MakeView<DepthStencilView>(this, TextureOf(resource), desc, D3D11_BIND_DEPTH_STENCIL,
+                                          D3D11_DSV_DIMENSION_TEXTURE2D, "Device.CreateDepthStencilView");
     });
 }
 
-HRESULT Device::GetFeatureLevel(D3D_FEATURE_LEVEL* level) {
-    if (!level) return E_POINTER;
-    *level = level_;
-    return S_OK;
-}
+HRESULT Device::GetFeatureLevel(D3D_FEATURE_LEVEL* level) { return Get(level, level_); }
 
-HRESULT Device::GetCreationFlags(uint32_t* flags) {
-    if (!flags) return E_POINTER;
-    *flags = flags_;
-    return S_OK;
-}
+HRESULT Device::GetCreationFlags(uint32_t* flags) { return Get(flags, flags_); }
 
 HRESULT Device::GetDeviceRemovedReason() { return RemovedReason(); }
 
@@ -219,37 +197,25 @@ HRESULT Device::LostCode() const {
 }
 
 HRESULT Device::GetImmediateContext(ID3D11DeviceContext** context) {
-    if (!context) return E_POINTER;
-    *context = &context_;
-    context_.AddRef();
-    return S_OK;
+    return Call(context, [&] { return ComPtr<ImmediateContext>(&context_); });
 }
 
 HRESULT Device::GetImmediateContext1(ID3D11DeviceContext1** context) {
-    if (!context) return E_POINTER;
-    *context = &context_;
-    context_.AddRef();
-    return S_OK;
+    return Call(context, [&] { return ComPtr<ImmediateContext>(&context_); });
 }
 
 HRESULT Device::GetImmediateContext2(ID3D11DeviceContext2** context) {
-    if (!context) return E_POINTER;
-    *context = &context_;
-    context_.AddRef();
-    return S_OK;
+    return Call(context, [&] { return ComPtr<ImmediateContext>(&context_); });
 }
 
 HRESULT Device::GetParent(REFIID riid, void** parent) {
-    if (!parent) return E_POINTER;
-    *parent = nullptr;
-    return adapter_->QueryInterface(riid, parent);
+    return Call([&] {
+        rt::CheckOut(parent);
+        return adapter_->QueryInterface(riid, parent);
+    });
 }
 
-HRESULT Device::GetAdapter(IDXGIAdapter** adapter) {
-    if (!adapter) return E_POINTER;
-    ComPtr<IDXGIAdapter>(adapter_.Get()).CopyTo(adapter);
-    return S_OK;
-}
+HRESULT Device::GetAdapter(IDXGIAdapter** adapter) { return Get(adapter, adapter_); }
 
 HRESULT Device::SetMaximumFrameLatency(uint32_t maxLatency) {
     if (maxLatency > 16) return E_INVALIDARG;
@@ -257,11 +223,7 @@ HRESULT Device::SetMaximumFrameLatency(uint32_t maxLatency) {
     return S_OK;
 }
 
-HRESULT Device::GetMaximumFrameLatency(uint32_t* maxLatency) {
-    if (!maxLatency) return E_POINTER;
-    *maxLatency = maxLatency_.load();
-    return S_OK;
-}
+HRESULT Device::GetMaximumFrameLatency(uint32_t* maxLatency) { return Get(maxLatency, maxLatency_.load()); }
 
 HRESULT Device::Trim() {
     GraphicsCounters().trims.fetch_add(1);
@@ -299,18 +261,18 @@ extern "C" HRESULT D3D11CreateDevice(plat::IDXGIAdapter* adapter, plat::D3D_DRIV
     if (context) *context = nullptr;
     if (level) *level = D3D_FEATURE_LEVEL(0);
     return rt::Guard([&]() -> HRESULT {
-        if (software || sdkVersion != D3D11_SDK_VERSION || (levelCount && !featureLevels)) return E_INVALIDARG;
+        if (software || sdkVersion != D3D11_SDK_VERSION || (levelCount && !featureLevels)) Throw(E_INVALIDARG);
         const D3D_FEATURE_LEVEL* levels = levelCount ? featureLevels : kDefaultLevels;
         uint32_t count = levelCount ? levelCount : static_cast<uint32_t>(std::size(kDefaultLevels));
         auto chosen = std::find_if(levels, levels + count, IsKnownLevel);
-        if (chosen == levels + count) return E_INVALIDARG;
+        if (chosen == levels + count) Throw(E_INVALIDARG);
 
         ComPtr<Adapter> made;
         D3D_DRIVER_TYPE type = driverType;
         if (adapter) {
-            if (driverType != D3D_DRIVER_TYPE_UNKNOWN) return E_INVALIDARG;
+            if (driverType != D3D_DRIVER_TYPE_UNKNOWN) Throw(E_INVALIDARG);
             Adapter* a = ImplOf<Adapter>(adapter);
-            if (!a) return E_INVALIDARG;
+            if (!a) Throw(E_INVALIDARG);
             made = ComPtr<Adapter>(a);
             type = a->Info().software ? D3D_DRIVER_TYPE_WARP : D3D_DRIVER_TYPE_HARDWARE;
         } else if (driverType == D3D_DRIVER_TYPE_HARDWARE || driverType == D3D_DRIVER_TYPE_WARP) {
@@ -318,9 +280,9 @@ extern "C" HRESULT D3D11CreateDevice(plat::IDXGIAdapter* adapter, plat::D3D_DRIV
             auto factory = rt::Make<DxgiFactory>();
             made = factory->AdapterAt(driverType == D3D_DRIVER_TYPE_WARP ? 1 : 0);
         } else {
-            return driverType == D3D_DRIVER_TYPE_UNKNOWN ? E_INVALIDARG : DXGI_ERROR_UNSUPPORTED;
+            Throw(driverType == D3D_DRIVER_TYPE_UNKNOWN ? E_INVALIDARG : DXGI_ERROR_UNSUPPORTED);
         }
-        CheckFaultPoint(type == D3D_DRIVER_TYPE_WARP ? "D3D11CreateDevice.Warp" : "D3D11CreateDevice.Hardware");
+        FaultPoint(type == D3D_DRIVER_TYPE_WARP ? "D3D11CreateDevice.Warp" : "D3D11CreateDevice.Hardware");
         if (!device && !context) {
             if (level) *level = *chosen;
             return S_FALSE;

@@ -1,5 +1,7 @@
 // DirectWrite: the factory and text formats; families resolved through fontconfig, text
 // laid out in lines and drawn with Cairo's FreeType faces.
+#include "core/Faults.h"
+#include "graphics/Impl.h"
 #include "graphics/Text.h"
 
 #include <platform/sim/Graphics.h>
@@ -108,15 +110,14 @@ public:
     HRESULT CreateTextFormat(const char16_t* family, IDWriteFontCollection* collection, DWRITE_FONT_WEIGHT weight,
                              DWRITE_FONT_STYLE style, DWRITE_FONT_STRETCH stretch, float size, const char16_t*,
                              IDWriteTextFormat** format) override {
-        return NativeCall(format, [&] {
+        return Call(format, [&] {
             if (!family || !*family || collection || !(size > 0) || !std::isfinite(size) || weight < 1 ||
                 weight > 999 || style > DWRITE_FONT_STYLE_ITALIC || stretch > DWRITE_FONT_STRETCH_ULTRA_EXPANDED)
-                return E_INVALIDARG;
-            CheckFaultPoint("DWriteFactory.CreateTextFormat");
+                Throw(E_INVALIDARG);
+            FaultPoint("DWriteFactory.CreateTextFormat");
             std::u16string name(family);
             ResolvedFace face = Face(ToUtf8(name), weight, style, stretch);
-            return HandOut(rt::Make<TextFormat>(std::move(name), weight, style, stretch, size, face.face, face.family),
-                           format);
+            return rt::Make<TextFormat>(std::move(name), weight, style, stretch, size, face.face, face.family);
         });
     }
 
@@ -211,60 +212,33 @@ HRESULT TextFormat::SetWordWrapping(DWRITE_WORD_WRAPPING wrapping) {
     return S_OK;
 }
 
-HRESULT TextFormat::GetTextAlignment(DWRITE_TEXT_ALIGNMENT* alignment) {
-    if (!alignment) return E_POINTER;
-    *alignment = textAlignment_;
-    return S_OK;
-}
+HRESULT TextFormat::GetTextAlignment(DWRITE_TEXT_ALIGNMENT* alignment) { return Get(alignment, textAlignment_); }
 
 HRESULT TextFormat::GetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT* alignment) {
-    if (!alignment) return E_POINTER;
-    *alignment = paragraphAlignment_;
-    return S_OK;
+    return Get(alignment, paragraphAlignment_);
 }
 
-HRESULT TextFormat::GetWordWrapping(DWRITE_WORD_WRAPPING* wrapping) {
-    if (!wrapping) return E_POINTER;
-    *wrapping = wrapping_;
-    return S_OK;
-}
+HRESULT TextFormat::GetWordWrapping(DWRITE_WORD_WRAPPING* wrapping) { return Get(wrapping, wrapping_); }
 
-HRESULT TextFormat::GetFontSize(float* size) {
-    if (!size) return E_POINTER;
-    *size = size_;
-    return S_OK;
-}
+HRESULT TextFormat::GetFontSize(float* size) { return Get(size, size_); }
 
-HRESULT TextFormat::GetFontWeight(DWRITE_FONT_WEIGHT* weight) {
-    if (!weight) return E_POINTER;
-    *weight = weight_;
-    return S_OK;
-}
+HRESULT TextFormat::GetFontWeight(DWRITE_FONT_WEIGHT* weight) { return Get(weight, weight_); }
 
-HRESULT TextFormat::GetFontStyle(DWRITE_FONT_STYLE* style) {
-    if (!style) return E_POINTER;
-    *style = style_;
-    return S_OK;
-}
+HRESULT TextFormat::GetFontStyle(DWRITE_FONT_STYLE* style) { return Get(style, style_); }
 
-HRESULT TextFormat::GetFontStretch(DWRITE_FONT_STRETCH* stretch) {
-    if (!stretch) return E_POINTER;
-    *stretch = stretch_;
-    return S_OK;
-}
+HRESULT TextFormat::GetFontStretch(DWRITE_FONT_STRETCH* stretch) { return Get(stretch, stretch_); }
 
 HRESULT TextFormat::GetFontFamilyNameLength(uint32_t* length) {
-    if (!length) return E_POINTER;
-    *length = static_cast<uint32_t>(family_.size());
-    return S_OK;
+    return Call(length, [&] { return static_cast<uint32_t>(family_.size()); });
 }
 
 HRESULT TextFormat::GetFontFamilyName(char16_t* name, uint32_t size) {
-    if (!name) return E_POINTER;
-    if (size <= family_.size()) return E_INVALIDARG;
-    std::copy(family_.begin(), family_.end(), name);
-    name[family_.size()] = 0;
-    return S_OK;
+    return Call([&] {
+        if (!name) Throw(E_POINTER);  // a buffer of size characters, maybe none: not emptied first
+        if (size <= family_.size()) Throw(E_INVALIDARG);
+        std::copy(family_.begin(), family_.end(), name);
+        name[family_.size()] = 0;
+    });
 }
 
 void TextFormat::Draw(cairo_t* cr, std::u16string_view text, const D2D1_RECT_F& box, bool clip,
@@ -310,11 +284,10 @@ void TextFormat::Draw(cairo_t* cr, std::u16string_view text, const D2D1_RECT_F& 
 
 extern "C" HRESULT DWriteCreateFactory(plat::DWRITE_FACTORY_TYPE type, REFIID riid, IUnknown** factory) {
     using plat::detail::DWriteFactory;
-    if (!factory) return E_POINTER;
-    *factory = nullptr;
-    if (type > plat::DWRITE_FACTORY_TYPE_ISOLATED) return E_INVALIDARG;
     return rt::Guard([&] {
-        plat::detail::CheckFaultPoint("DWriteCreateFactory");
+        rt::CheckOut(factory);
+        if (type > plat::DWRITE_FACTORY_TYPE_ISOLATED) plat::Throw(E_INVALIDARG);
+        plat::detail::FaultPoint("DWriteCreateFactory");
         plat::ComPtr<DWriteFactory> made;
         if (type == plat::DWRITE_FACTORY_TYPE_SHARED) {
             // Kept until exit: every caller asking for the shared factory gets this one.

@@ -1,4 +1,5 @@
 // DXGI adapters and factories, and CreateDXGIFactory1.
+#include "core/Faults.h"
 #include "graphics/D3D.h"
 
 #include <algorithm>
@@ -22,28 +23,33 @@ void FillDesc(const AdapterInfo& info, Desc* desc) {
 }  // namespace
 
 HRESULT Adapter::GetParent(REFIID riid, void** parent) {
-    if (!parent) return E_POINTER;
-    *parent = nullptr;
-    return parent_->QueryInterface(riid, parent);
+    return Call([&] {
+        rt::CheckOut(parent);
+        return parent_->QueryInterface(riid, parent);
+    });
 }
 
+// A null description is an invalid argument here, not E_POINTER, as the platform's adapters answer.
 HRESULT Adapter::GetDesc(DXGI_ADAPTER_DESC* desc) {
-    if (!desc) return E_INVALIDARG;
-    FillDesc(info_, desc);
-    return S_OK;
+    return Call([&] {
+        if (!desc) Throw(E_INVALIDARG);
+        FillDesc(info_, desc);
+    });
 }
 
 HRESULT Adapter::GetDesc1(DXGI_ADAPTER_DESC1* desc) {
-    if (!desc) return E_INVALIDARG;
-    FillDesc(info_, desc);
-    desc->Flags = info_.software ? DXGI_ADAPTER_FLAG_SOFTWARE : DXGI_ADAPTER_FLAG_NONE;
-    return S_OK;
+    return Call([&] {
+        if (!desc) Throw(E_INVALIDARG);
+        FillDesc(info_, desc);
+        desc->Flags = info_.software ? DXGI_ADAPTER_FLAG_SOFTWARE : DXGI_ADAPTER_FLAG_NONE;
+    });
 }
 
 HRESULT DxgiFactory::GetParent(REFIID, void** parent) {
-    if (!parent) return E_POINTER;
-    *parent = nullptr;
-    return E_NOINTERFACE;
+    return Call([&] {
+        rt::CheckOut(parent);
+        Throw(E_NOINTERFACE);
+    });
 }
 
 ComPtr<Adapter> DxgiFactory::AdapterAt(size_t index) {
@@ -52,30 +58,30 @@ ComPtr<Adapter> DxgiFactory::AdapterAt(size_t index) {
 }
 
 HRESULT DxgiFactory::EnumAdapters(uint32_t index, IDXGIAdapter** adapter) {
-    return NativeCall(adapter, [&] {
+    return Call(adapter, [&] {
         auto a = AdapterAt(index);
-        return a ? HandOut(std::move(a), adapter) : DXGI_ERROR_NOT_FOUND;
+        if (!a) Throw(DXGI_ERROR_NOT_FOUND);
+        return a;
     });
 }
 
 HRESULT DxgiFactory::EnumAdapters1(uint32_t index, IDXGIAdapter1** adapter) {
-    return NativeCall(adapter, [&] {
+    return Call(adapter, [&] {
         auto a = AdapterAt(index);
-        return a ? HandOut(std::move(a), adapter) : DXGI_ERROR_NOT_FOUND;
+        if (!a) Throw(DXGI_ERROR_NOT_FOUND);
+        return a;
     });
 }
 
 HRESULT DxgiFactory::IsCurrent(bool* current) {
-    if (!current) return E_POINTER;
-    *current = generation_ == AdapterGeneration();
-    return S_OK;
+    return Call(current, [&] { return generation_ == AdapterGeneration(); });
 }
 
 HRESULT DxgiFactory::CreateSwapChainForComposition(IUnknown* device, const DXGI_SWAP_CHAIN_DESC1* desc,
                                                    IDXGIOutput* output, IDXGISwapChain1** swapChain) {
-    return NativeCall(swapChain, [&] {
+    return Call(swapChain, [&] {
         Device* d = ImplOf<Device>(device);
-        if (!d || !desc || output) return E_INVALIDARG;
+        if (!d || !desc || output) Throw(E_INVALIDARG);
         if (!IsBgra(desc->Format) || desc->Format == DXGI_FORMAT_B8G8R8X8_UNORM || desc->Stereo ||
             desc->SampleDesc.Count != 1 || desc->SampleDesc.Quality != 0 || desc->BufferCount < 2 ||
             desc->BufferCount > 16 ||
@@ -83,22 +89,21 @@ HRESULT DxgiFactory::CreateSwapChainForComposition(IUnknown* device, const DXGI_
              desc->SwapEffect != DXGI_SWAP_EFFECT_FLIP_DISCARD) ||
             desc->Scaling == DXGI_SCALING_NONE || desc->Width == 0 || desc->Height == 0 || desc->Width > 16384 ||
             desc->Height > 16384)
-            return E_INVALIDARG;
-        if (HRESULT lost = d->LostCode(); FAILED(lost)) return lost;
-        CheckFaultPoint("DXGIFactory.CreateSwapChainForComposition");
+            Throw(E_INVALIDARG);
+        ThrowIfFailed(d->LostCode());
+        FaultPoint("DXGIFactory.CreateSwapChainForComposition");
         auto made = rt::Make<SwapChain>(ComPtr<Device>(d), ComPtr<DxgiFactory>(this), *desc);
         GraphicsCounters().swapChains.fetch_add(1);
-        return HandOut(std::move(made), swapChain);
+        return made;
     });
 }
 
 }  // namespace plat::detail
 
 extern "C" HRESULT CreateDXGIFactory1(REFIID riid, void** factory) {
-    if (!factory) return E_POINTER;
-    *factory = nullptr;
     return rt::Guard([&] {
-        plat::detail::CheckFaultPoint("CreateDXGIFactory1");
+        rt::CheckOut(factory);
+        plat::detail::FaultPoint("CreateDXGIFactory1");
         auto made = rt::Make<plat::detail::DxgiFactory>();
         return made->QueryInterface(riid, factory);
     });

@@ -104,9 +104,7 @@ Effect::Effect(ComPtr<D2DDevice> device, EffectKind kind) : device_(std::move(de
 
 HRESULT Effect::GetPropertyCount(uint32_t* count) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!count) return E_POINTER;
-    *count = 3;
-    return S_OK;
+    return Get(count, 3u);
 }
 
 HRESULT Effect::SetValue(uint32_t index, D2D1_PROPERTY_TYPE type, const uint8_t* data, uint32_t dataSize) {
@@ -220,23 +218,20 @@ HRESULT Effect::SetInput(uint32_t index, ID2D1Image* input, bool) {
 
 HRESULT Effect::GetInput(uint32_t index, ID2D1Image** input) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!input) return E_POINTER;
-    *input = nullptr;
-    if (kind_ == EffectKind::BitmapSource || index != 0) return E_INVALIDARG;
-    input_.CopyTo(input);
-    return S_OK;
+    return Call(input, [&] {
+        if (kind_ == EffectKind::BitmapSource || index != 0) Throw(E_INVALIDARG);
+        return input_;
+    });
 }
 
 HRESULT Effect::GetInputCount(uint32_t* count) {
     FactoryThreading::Scope scope(device_->Threading());
-    if (!count) return E_POINTER;
-    *count = kind_ == EffectKind::BitmapSource ? 0 : 1;
-    return S_OK;
+    return Call(count, [&] { return kind_ == EffectKind::BitmapSource ? 0u : 1u; });
 }
 
 HRESULT Effect::GetOutput(ID2D1Image** output) {
     FactoryThreading::Scope scope(device_->Threading());
-    return NativeCall(output, [&] { return HandOut(rt::Make<EffectOutput>(ComPtr<Effect>(this)), output); });
+    return Call(output, [&] { return rt::Make<EffectOutput>(ComPtr<Effect>(this)); });
 }
 
 CairoSurface Effect::Render(int depth) const {

@@ -114,10 +114,11 @@ void AppendPath(cairo_t* cr, const Outline& outline, bool filledOnly) {
 }
 
 HRESULT GeometryCore::Bounds(const D2D1_MATRIX_3X2_F* transform, D2D1_RECT_F* bounds) const {
-    if (!bounds) return E_POINTER;
-    *bounds = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
-    if (!Ready()) return D2DERR_WRONG_STATE;
     return rt::Guard([&] {
+        rt::CheckOut(bounds);
+        // The empty rectangle, which a path not closed yet also leaves with its failure.
+        *bounds = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+        if (!Ready()) Throw(D2DERR_WRONG_STATE);
         for (const Polygon& p : Flatten(Shape(), transform, 0, true)) {
             for (D2D1_POINT_2F pt : p) {
                 bounds->left = std::min(bounds->left, pt.x);
@@ -131,10 +132,8 @@ HRESULT GeometryCore::Bounds(const D2D1_MATRIX_3X2_F* transform, D2D1_RECT_F* bo
 
 HRESULT GeometryCore::Contains(D2D1_POINT_2F point, const D2D1_MATRIX_3X2_F* transform, float tolerance,
                                bool* contains) const {
-    if (!contains) return E_POINTER;
-    *contains = false;
-    if (!Ready()) return D2DERR_WRONG_STATE;
-    return rt::Guard([&] {
+    return rt::Call(contains, [&] {
+        if (!Ready()) Throw(D2DERR_WRONG_STATE);
         int winding = 0, crossings = 0;
         for (const Polygon& p : Flatten(Shape(), transform, tolerance, false)) {
             for (size_t i = 0; i < p.size(); ++i) {
@@ -148,34 +147,34 @@ HRESULT GeometryCore::Contains(D2D1_POINT_2F point, const D2D1_MATRIX_3X2_F* tra
                 }
             }
         }
-        *contains = Shape().fillMode == D2D1_FILL_MODE_WINDING ? winding != 0 : (crossings & 1) != 0;
+        return Shape().fillMode == D2D1_FILL_MODE_WINDING ? winding != 0 : (crossings & 1) != 0;
     });
 }
 
 HRESULT GeometryCore::Combine(ID2D1Geometry* input, D2D1_COMBINE_MODE mode, const D2D1_MATRIX_3X2_F* inputTransform,
                               float tolerance, ID2D1SimplifiedGeometrySink* sink) const {
-    if (!input || !sink) return E_INVALIDARG;
-    auto* other = dynamic_cast<GeometryCore*>(input);
-    if (!other) return E_INVALIDARG;
-    if (other->Factory() != Factory()) return D2DERR_WRONG_FACTORY;
-    if (!Ready() || !other->Ready()) return D2DERR_WRONG_STATE;
-    ClipperLib::ClipType type;
-    switch (mode) {
-        case D2D1_COMBINE_MODE_UNION: type = ClipperLib::ctUnion; break;
-        case D2D1_COMBINE_MODE_INTERSECT: type = ClipperLib::ctIntersection; break;
-        case D2D1_COMBINE_MODE_XOR: type = ClipperLib::ctXor; break;
-        case D2D1_COMBINE_MODE_EXCLUDE: type = ClipperLib::ctDifference; break;
-        default: return E_INVALIDARG;
-    }
-    return rt::Guard([&]() -> HRESULT {
+    return rt::Guard([&] {
+        if (!input || !sink) Throw(E_INVALIDARG);
+        auto* other = dynamic_cast<GeometryCore*>(input);
+        if (!other) Throw(E_INVALIDARG);
+        if (other->Factory() != Factory()) Throw(D2DERR_WRONG_FACTORY);
+        if (!Ready() || !other->Ready()) Throw(D2DERR_WRONG_STATE);
+        ClipperLib::ClipType type;
+        switch (mode) {
+            case D2D1_COMBINE_MODE_UNION: type = ClipperLib::ctUnion; break;
+            case D2D1_COMBINE_MODE_INTERSECT: type = ClipperLib::ctIntersection; break;
+            case D2D1_COMBINE_MODE_XOR: type = ClipperLib::ctXor; break;
+            case D2D1_COMBINE_MODE_EXCLUDE: type = ClipperLib::ctDifference; break;
+            default: Throw(E_INVALIDARG);
+        }
         auto subject = Flatten(Shape(), nullptr, tolerance, false);
         auto clip = Flatten(other->Shape(), inputTransform, tolerance, false);
-        if (!FiniteOutline(subject) || !FiniteOutline(clip)) return E_INVALIDARG;
+        if (!FiniteOutline(subject) || !FiniteOutline(clip)) Throw(E_INVALIDARG);
         ClipperLib::Clipper clipper;
         clipper.AddPaths(ToClipper(subject), ClipperLib::ptSubject, true);
         clipper.AddPaths(ToClipper(clip), ClipperLib::ptClip, true);
         ClipperLib::Paths solution;
-        if (!clipper.Execute(type, solution, FillTypeOf(Shape()), FillTypeOf(other->Shape()))) return E_FAIL;
+        if (!clipper.Execute(type, solution, FillTypeOf(Shape()), FillTypeOf(other->Shape()))) Throw(E_FAIL);
         // Outer rings and holes come out with opposite turning, so either fill mode of
         // the receiving path fills them right.
         for (const ClipperLib::Path& path : solution) {
@@ -188,7 +187,6 @@ HRESULT GeometryCore::Combine(ID2D1Geometry* input, D2D1_COMBINE_MODE mode, cons
             ThrowIfFailed(sink->AddLines(points.data() + 1, static_cast<uint32_t>(points.size() - 1)));
             ThrowIfFailed(sink->EndFigure(D2D1_FIGURE_END_CLOSED));
         }
-        return S_OK;
     });
 }
 
@@ -197,9 +195,7 @@ FactoryThreading& GeometryCore::Threading() const { return factory_->Threading()
 template <class D, class I>
 HRESULT GeometryObject<D, I>::GetFactory(ID2D1Factory** factory) {
     FactoryThreading::Scope scope(Threading());
-    if (!factory) return E_POINTER;
-    ComPtr<ID2D1Factory>(Factory()).CopyTo(factory);
-    return S_OK;
+    return this->Call(factory, [&] { return ComPtr<D2DFactory>(Factory()); });
 }
 
 RoundedRectangleGeometry::RoundedRectangleGeometry(ComPtr<D2DFactory> factory, const D2D1_ROUNDED_RECT& rect)
@@ -225,9 +221,7 @@ RoundedRectangleGeometry::RoundedRectangleGeometry(ComPtr<D2DFactory> factory, c
 
 HRESULT RoundedRectangleGeometry::GetRoundedRect(D2D1_ROUNDED_RECT* rect) {
     FactoryThreading::Scope scope(Threading());
-    if (!rect) return E_POINTER;
-    *rect = rect_;
-    return S_OK;
+    return Get(rect, rect_);
 }
 
 EllipseGeometry::EllipseGeometry(ComPtr<D2DFactory> factory, const D2D1_ELLIPSE& ellipse)
@@ -245,9 +239,7 @@ EllipseGeometry::EllipseGeometry(ComPtr<D2DFactory> factory, const D2D1_ELLIPSE&
 
 HRESULT EllipseGeometry::GetEllipse(D2D1_ELLIPSE* ellipse) {
     FactoryThreading::Scope scope(Threading());
-    if (!ellipse) return E_POINTER;
-    *ellipse = ellipse_;
-    return S_OK;
+    return Get(ellipse, ellipse_);
 }
 
 namespace {
@@ -265,35 +257,32 @@ public:
     }
     HRESULT BeginFigure(D2D1_POINT_2F start, D2D1_FIGURE_BEGIN begin) override {
         FactoryThreading::Scope scope(path_->Threading());
-        if (closed_ || inFigure_) return D2DERR_WRONG_STATE;
-        return rt::Guard([&] {
+        return Call([&] {
+            if (closed_ || inFigure_) Throw(D2DERR_WRONG_STATE);
             path_->Writable().figures.push_back({start, {}, begin == D2D1_FIGURE_BEGIN_FILLED, false});
             inFigure_ = true;
         });
     }
     HRESULT AddLines(const D2D1_POINT_2F* points, uint32_t count) override {
         FactoryThreading::Scope scope(path_->Threading());
-        if (closed_ || !inFigure_) return D2DERR_WRONG_STATE;
-        if (count && !points) return E_POINTER;
-        return rt::Guard([&] {
+        return Call([&] {
+            if (closed_ || !inFigure_) Throw(D2DERR_WRONG_STATE);
+            if (count && !points) Throw(E_POINTER);
             auto& segments = path_->Writable().figures.back().segments;
             for (uint32_t i = 0; i < count; ++i) segments.push_back({false, {}, {}, points[i]});
         });
     }
     HRESULT AddBeziers(const D2D1_BEZIER_SEGMENT* beziers, uint32_t count) override {
         FactoryThreading::Scope scope(path_->Threading());
-        if (closed_ || !inFigure_) return D2DERR_WRONG_STATE;
-        if (count && !beziers) return E_POINTER;
-        return rt::Guard([&] {
-            auto& segments = path_->Writable().figures.back().segments;
-            for (uint32_t i = 0; i < count; ++i)
-                segments.push_back({true, beziers[i].point1, beziers[i].point2, beziers[i].point3});
-        });
+        return Call([&] { Append(beziers, count); });
     }
     HRESULT AddLine(D2D1_POINT_2F point) override { return AddLines(&point, 1); }
     HRESULT AddBezier(const D2D1_BEZIER_SEGMENT* bezier) override {
-        if (!bezier) return E_POINTER;
-        return AddBeziers(bezier, 1);
+        FactoryThreading::Scope scope(path_->Threading());
+        return Call([&] {
+            if (!bezier) Throw(E_POINTER);
+            Append(bezier, 1);
+        });
     }
     HRESULT EndFigure(D2D1_FIGURE_END end) override {
         FactoryThreading::Scope scope(path_->Threading());
@@ -317,6 +306,14 @@ public:
     }
 
 private:
+    void Append(const D2D1_BEZIER_SEGMENT* beziers, uint32_t count) {
+        if (closed_ || !inFigure_) Throw(D2DERR_WRONG_STATE);
+        if (count && !beziers) Throw(E_POINTER);
+        auto& segments = path_->Writable().figures.back().segments;
+        for (uint32_t i = 0; i < count; ++i)
+            segments.push_back({true, beziers[i].point1, beziers[i].point2, beziers[i].point3});
+    }
+
     ComPtr<PathGeometry> path_;
     bool inFigure_ = false;
     bool closed_ = false;
@@ -326,31 +323,29 @@ private:
 
 HRESULT PathGeometry::Open(ID2D1GeometrySink** sink) {
     FactoryThreading::Scope scope(Threading());
-    return NativeCall(sink, [&] {
-        if (state_ != State::Empty) return D2DERR_WRONG_STATE;
+    return Call(sink, [&] {
+        if (state_ != State::Empty) Throw(D2DERR_WRONG_STATE);
         state_ = State::Open;
-        return HandOut(rt::Make<GeometrySink>(ComPtr<PathGeometry>(this)), sink);
+        return rt::Make<GeometrySink>(ComPtr<PathGeometry>(this));
     });
 }
 
 HRESULT PathGeometry::GetFigureCount(uint32_t* count) {
     FactoryThreading::Scope scope(Threading());
-    if (!count) return E_POINTER;
-    *count = 0;
-    if (!Ready()) return D2DERR_WRONG_STATE;
-    *count = static_cast<uint32_t>(outline_.figures.size());
-    return S_OK;
+    return Call(count, [&] {
+        if (!Ready()) Throw(D2DERR_WRONG_STATE);
+        return static_cast<uint32_t>(outline_.figures.size());
+    });
 }
 
 HRESULT PathGeometry::GetSegmentCount(uint32_t* count) {
     FactoryThreading::Scope scope(Threading());
-    if (!count) return E_POINTER;
-    *count = 0;
-    if (!Ready()) return D2DERR_WRONG_STATE;
-    size_t n = 0;
-    for (const Figure& f : outline_.figures) n += f.segments.size();
-    *count = static_cast<uint32_t>(n);
-    return S_OK;
+    return Call(count, [&] {
+        if (!Ready()) Throw(D2DERR_WRONG_STATE);
+        size_t n = 0;
+        for (const Figure& f : outline_.figures) n += f.segments.size();
+        return static_cast<uint32_t>(n);
+    });
 }
 
 template class GeometryObject<RoundedRectangleGeometry, ID2D1RoundedRectangleGeometry>;

@@ -1,9 +1,10 @@
 // The imaging component: its factory, bitmaps in memory and their locks, and
 // CoCreateInstanceFromApp.
+#include "core/Faults.h"
 #include "graphics/MadeBitmaps.h"
-#include "graphics/Native.h"
 
 #include <platform/Imaging.h>
+#include <runtime/Object.h>
 
 #include <cstring>
 #include <mutex>
@@ -138,15 +139,15 @@ private:
 };
 
 HRESULT ImagingBitmap::Lock(const WICRect* rect, uint32_t flags, IWICBitmapLock** lock) {
-    return NativeCall(lock, [&] {
+    return Call(lock, [&] {
         WICRect r = rect ? *rect : WICRect{0, 0, int32_t(width_), int32_t(height_)};
         bool write = (flags & WICBitmapLockWrite) != 0;
         if (!Inside(r, width_, height_) || !(flags & (WICBitmapLockRead | WICBitmapLockWrite)) ||
             (flags & ~uint32_t(WICBitmapLockRead | WICBitmapLockWrite)))
-            return E_INVALIDARG;
-        CheckFaultPoint("ImagingBitmap.Lock");
-        if (!Acquire(write)) return WINCODEC_ERR_ALREADYLOCKED;
-        return HandOut(rt::Make<ImagingLock>(ComPtr<ImagingBitmap>(this), r, write), lock);
+            Throw(E_INVALIDARG);
+        FaultPoint("ImagingBitmap.Lock");
+        if (!Acquire(write)) Throw(WINCODEC_ERR_ALREADYLOCKED);
+        return rt::Make<ImagingLock>(ComPtr<ImagingBitmap>(this), r, write);
     });
 }
 
@@ -154,26 +155,26 @@ class ImagingFactory final : public rt::Object<ImagingFactory, IWICImagingFactor
 public:
     HRESULT CreateBitmap(uint32_t width, uint32_t height, REFWICPixelFormatGUID format, WICBitmapCreateCacheOption,
                          IWICBitmap** bitmap) override {
-        return NativeCall(bitmap, [&] {
-            if (width == 0 || height == 0 || width > kMaxImagingSize || height > kMaxImagingSize) return E_INVALIDARG;
-            if (!IsSupportedFormat(format)) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
-            return HandOut(rt::Make<ImagingBitmap>(width, height, format), bitmap);
+        return Call(bitmap, [&] {
+            if (width == 0 || height == 0 || width > kMaxImagingSize || height > kMaxImagingSize) Throw(E_INVALIDARG);
+            if (!IsSupportedFormat(format)) Throw(WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT);
+            return rt::Make<ImagingBitmap>(width, height, format);
         });
     }
     HRESULT CreateBitmapFromMemory(uint32_t width, uint32_t height, REFWICPixelFormatGUID format, uint32_t stride,
                                    uint32_t bufferSize, const uint8_t* buffer, IWICBitmap** bitmap) override {
-        return NativeCall(bitmap, [&] {
+        return Call(bitmap, [&] {
             if (!buffer || width == 0 || height == 0 || width > kMaxImagingSize || height > kMaxImagingSize)
-                return E_INVALIDARG;
-            if (!IsSupportedFormat(format)) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+                Throw(E_INVALIDARG);
+            if (!IsSupportedFormat(format)) Throw(WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT);
             const uint64_t rowBytes = uint64_t(width) * 4;
-            if (stride < rowBytes || uint64_t(stride) * (height - 1) + rowBytes > bufferSize) return E_INVALIDARG;
-            CheckFaultPoint("ImagingFactory.CreateBitmapFromMemory");
+            if (stride < rowBytes || uint64_t(stride) * (height - 1) + rowBytes > bufferSize) Throw(E_INVALIDARG);
+            FaultPoint("ImagingFactory.CreateBitmapFromMemory");
             auto made = rt::Make<ImagingBitmap>(width, height, format);
             for (uint32_t y = 0; y < height; ++y)
                 std::memcpy(made->Row(int32_t(y)), buffer + size_t(y) * stride, rowBytes);
             RecordBitmap({true, width, height, stride, bufferSize});
-            return HandOut(std::move(made), bitmap);
+            return made;
         });
     }
 };
@@ -193,10 +194,11 @@ extern "C" HRESULT CoCreateInstanceFromApp(const GUID& clsid, IUnknown* outer, u
     if (outer) return CLASS_E_NOAGGREGATION;
     if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
     if (!(clsid == CLSID_WICImagingFactory2)) return REGDB_E_CLASSNOTREG;
-    if (HRESULT hr = detail::CheckFault("CoCreateInstanceFromApp"); FAILED(hr)) return hr;
     return rt::Guard([&]() -> HRESULT {
+        detail::FaultPoint("CoCreateInstanceFromApp");
         auto factory = rt::Make<detail::ImagingFactory>();
-        const HRESULT injected = detail::CheckFault("CoCreateInstanceFromApp.Interface");
+        // Answered in each result, not by the call.
+        const HRESULT injected = rt::Guard([] { detail::FaultPoint("CoCreateInstanceFromApp.Interface"); });
         uint32_t answered = 0;
         for (uint32_t i = 0; i < count; ++i) {
             if (!results[i].pIID) {

@@ -1,5 +1,6 @@
 // Composition swap chains: one BGRA back buffer, copied to what the compositor shows at
 // each Present.
+#include "core/Faults.h"
 #include "graphics/D3D.h"
 
 #include <cstring>
@@ -26,15 +27,17 @@ ComPtr<Texture> SwapChain::MakeBackBuffer(uint32_t width, uint32_t height) {
 }
 
 HRESULT SwapChain::GetParent(REFIID riid, void** parent) {
-    if (!parent) return E_POINTER;
-    *parent = nullptr;
-    return factory_->QueryInterface(riid, parent);
+    return Call([&] {
+        rt::CheckOut(parent);
+        return factory_->QueryInterface(riid, parent);
+    });
 }
 
 HRESULT SwapChain::GetDevice(REFIID riid, void** device) {
-    if (!device) return E_POINTER;
-    *device = nullptr;
-    return device_->QueryInterface(riid, device);
+    return Call([&] {
+        rt::CheckOut(device);
+        return device_->QueryInterface(riid, device);
+    });
 }
 
 HRESULT SwapChain::DeviceLost(HRESULT hr) {
@@ -44,10 +47,11 @@ HRESULT SwapChain::DeviceLost(HRESULT hr) {
 }
 
 HRESULT SwapChain::Present(uint32_t syncInterval, uint32_t) {
-    if (syncInterval > 4) return DXGI_ERROR_INVALID_CALL;
-    if (HRESULT lost = device_->LostCode(); FAILED(lost)) return lost;
-    if (HRESULT hr = CheckFault("SwapChain.Present"); FAILED(hr)) return DeviceLost(hr);
-    return rt::Guard([&] {
+    return Call([&] {
+        if (syncInterval > 4) Throw(DXGI_ERROR_INVALID_CALL);
+        ThrowIfFailed(device_->LostCode());
+        // A fault with a removal code loses the device, as a real removal would.
+        if (HRESULT hr = rt::Guard([] { FaultPoint("SwapChain.Present"); }); FAILED(hr)) Throw(DeviceLost(hr));
         std::lock_guard lock(mutex_);
         const D3D11_TEXTURE2D_DESC& d = backBuffer_->Desc();
         front_.width = d.Width;
@@ -60,39 +64,39 @@ HRESULT SwapChain::Present(uint32_t syncInterval, uint32_t) {
 }
 
 HRESULT SwapChain::GetBuffer(uint32_t buffer, REFIID riid, void** surface) {
-    if (!surface) return E_POINTER;
-    *surface = nullptr;
-    if (buffer != 0) return DXGI_ERROR_INVALID_CALL;  // only the back buffer is reachable
-    std::lock_guard lock(mutex_);
-    return backBuffer_->QueryInterface(riid, surface);
+    return Call([&] {
+        rt::CheckOut(surface);
+        if (buffer != 0) Throw(DXGI_ERROR_INVALID_CALL);  // only the back buffer is reachable
+        std::lock_guard lock(mutex_);
+        return backBuffer_->QueryInterface(riid, surface);
+    });
 }
 
 HRESULT SwapChain::ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, DXGI_FORMAT format, uint32_t) {
-    if (HRESULT lost = device_->LostCode(); FAILED(lost)) return lost;
-    if (HRESULT hr = CheckFault("SwapChain.ResizeBuffers"); FAILED(hr)) return DeviceLost(hr);
-    if (width == 0 || height == 0) return DXGI_ERROR_INVALID_CALL;
-    if (width > 16384 || height > 16384 || (count != 0 && (count < 2 || count > 16)) ||
-        (format != DXGI_FORMAT_UNKNOWN && format != DXGI_FORMAT_B8G8R8A8_UNORM))
-        return E_INVALIDARG;
-    return rt::Guard([&]() -> HRESULT {
+    return Call([&] {
+        ThrowIfFailed(device_->LostCode());
+        if (HRESULT hr = rt::Guard([] { FaultPoint("SwapChain.ResizeBuffers"); }); FAILED(hr)) Throw(DeviceLost(hr));
+        if (width == 0 || height == 0) Throw(DXGI_ERROR_INVALID_CALL);
+        if (width > 16384 || height > 16384 || (count != 0 && (count < 2 || count > 16)) ||
+            (format != DXGI_FORMAT_UNKNOWN && format != DXGI_FORMAT_B8G8R8A8_UNORM))
+            Throw(E_INVALIDARG);
         std::lock_guard lock(mutex_);
         // Ours is the only reference a resizable back buffer may have.
-        if (backBuffer_->References() > 1) return DXGI_ERROR_INVALID_CALL;
+        if (backBuffer_->References() > 1) Throw(DXGI_ERROR_INVALID_CALL);
         if (format != DXGI_FORMAT_UNKNOWN) desc_.Format = format;
         if (count != 0) desc_.BufferCount = count;
         backBuffer_ = MakeBackBuffer(width, height);
         desc_.Width = width;
         desc_.Height = height;
         GraphicsCounters().resizes.fetch_add(1);
-        return S_OK;
     });
 }
 
 HRESULT SwapChain::GetDesc1(DXGI_SWAP_CHAIN_DESC1* desc) {
-    if (!desc) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    *desc = desc_;
-    return S_OK;
+    return Call(desc, [&] {
+        std::lock_guard lock(mutex_);
+        return desc_;
+    });
 }
 
 HRESULT SwapChain::SetRotation(DXGI_MODE_ROTATION rotation) {
@@ -103,10 +107,10 @@ HRESULT SwapChain::SetRotation(DXGI_MODE_ROTATION rotation) {
 }
 
 HRESULT SwapChain::GetRotation(DXGI_MODE_ROTATION* rotation) {
-    if (!rotation) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    *rotation = rotation_;
-    return S_OK;
+    return Call(rotation, [&] {
+        std::lock_guard lock(mutex_);
+        return rotation_;
+    });
 }
 
 HRESULT SwapChain::SetMatrixTransform(const DXGI_MATRIX_3X2_F* matrix) {
@@ -117,10 +121,10 @@ HRESULT SwapChain::SetMatrixTransform(const DXGI_MATRIX_3X2_F* matrix) {
 }
 
 HRESULT SwapChain::GetMatrixTransform(DXGI_MATRIX_3X2_F* matrix) {
-    if (!matrix) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    *matrix = matrix_;
-    return S_OK;
+    return Call(matrix, [&] {
+        std::lock_guard lock(mutex_);
+        return matrix_;
+    });
 }
 
 HRESULT SwapChain::ReadPresented(sim::Image* image) {

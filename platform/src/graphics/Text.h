@@ -2,10 +2,9 @@
 // a Cairo font face, and the layout Direct2D's DrawText uses.
 #pragma once
 
-#include "graphics/Native.h"
-
 #include <platform/D2D1.h>
 #include <platform/DWrite.h>
+#include <runtime/Object.h>
 
 #include <cairo.h>
 

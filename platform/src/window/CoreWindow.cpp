@@ -1,4 +1,5 @@
-#include "AppWindow.h"
+// The core window's members, with the event arguments and pointer points only it makes.
+#include "window/CoreWindow.h"
 
 #include "core/Faults.h"
 #include "core/UiThread.h"
@@ -78,7 +79,7 @@ private:
 
 }  // namespace
 
-HRESULT AppWindow::get_Dispatcher(ICoreDispatcher** value) {
+HRESULT CoreWindow::get_Dispatcher(ICoreDispatcher** value) {
     return Call(value, [&] {
         ComPtr<ICoreDispatcher> dispatcher;
         ThrowIfFailed(PlatGetUiDispatcher(dispatcher.Put()));
@@ -87,22 +88,22 @@ HRESULT AppWindow::get_Dispatcher(ICoreDispatcher** value) {
 }
 
 template <class H>
-HRESULT AppWindow::Add(rt::EventSource<H>& event, H* handler, std::string_view fault, EventRegistrationToken* token) {
+HRESULT CoreWindow::Add(rt::EventSource<H>& event, H* handler, std::string_view fault, EventRegistrationToken* token) {
     return Call(token, [&] {
-        ThrowIfFailed(CheckFault(fault));
+        FaultPoint(fault);
         return event.Add(handler);
     });
 }
 
 template <class H>
-HRESULT AppWindow::Remove(rt::EventSource<H>& event, EventRegistrationToken token, std::string_view fault) {
+HRESULT CoreWindow::Remove(rt::EventSource<H>& event, EventRegistrationToken token, std::string_view fault) {
     return Call([&] {
-        ThrowIfFailed(CheckFault(fault));
+        FaultPoint(fault);
         event.Remove(token);
     });
 }
 
-PhysicalKeyStatus AppWindow::NextKeyStatus(sim::KeyAction action, VirtualKey key) {
+PhysicalKeyStatus CoreWindow::NextKeyStatus(sim::KeyAction action, VirtualKey key) {
     std::lock_guard lock(heldLock_);
     auto it = held_.find(key);
     bool wasDown = it != held_.end();
@@ -122,7 +123,7 @@ PhysicalKeyStatus AppWindow::NextKeyStatus(sim::KeyAction action, VirtualKey key
     Throw(E_INVALIDARG);
 }
 
-sim::EventOutcome AppWindow::DispatchKey(VirtualKey key, PhysicalKeyStatus status) {
+sim::EventOutcome CoreWindow::DispatchKey(VirtualKey key, PhysicalKeyStatus status) {
     auto args = rt::Make<KeyEventArgs>(key, status);
     auto& event = status.IsKeyReleased ? keyUp_ : keyDown_;
     HRESULT hr =
@@ -130,7 +131,7 @@ sim::EventOutcome AppWindow::DispatchKey(VirtualKey key, PhysicalKeyStatus statu
     return {args->Handled(), hr};
 }
 
-rt::EventSource<PointerEventHandler>& AppWindow::PointerEvent(sim::PointerAction action) {
+rt::EventSource<PointerEventHandler>& CoreWindow::PointerEvent(sim::PointerAction action) {
     switch (action) {
         case sim::PointerAction::Pressed:
             return pointerPressed_;
@@ -146,8 +147,8 @@ rt::EventSource<PointerEventHandler>& AppWindow::PointerEvent(sim::PointerAction
     Throw(E_INVALIDARG);
 }
 
-sim::EventOutcome AppWindow::DispatchPointer(sim::PointerAction action, uint32_t pointerId,
-                                             std::span<const Point> path) {
+sim::EventOutcome CoreWindow::DispatchPointer(sim::PointerAction action, uint32_t pointerId,
+                                              std::span<const Point> path) {
     rt::StoredVector<IPointerPoint*> newestFirst;
     newestFirst.reserve(path.size());
     for (auto it = path.rbegin(); it != path.rend(); ++it) newestFirst.emplace_back(rt::Make<PointerPoint>(pointerId, *it));
@@ -158,7 +159,7 @@ sim::EventOutcome AppWindow::DispatchPointer(sim::PointerAction action, uint32_t
     return {args->Handled(), hr};
 }
 
-int AppWindow::HandlerCount(std::string_view event) const {
+int CoreWindow::HandlerCount(std::string_view event) const {
     auto count = [](const auto& source) { return static_cast<int>(source.Count()); };
     if (event == "KeyDown") return count(keyDown_);
     if (event == "KeyUp") return count(keyUp_);
@@ -170,17 +171,17 @@ int AppWindow::HandlerCount(std::string_view event) const {
     return -1;
 }
 
-AppWindow& TheAppWindow() {
+CoreWindow& TheAppWindow() {
     // Never torn down: handlers of libraries' process-wide objects may be removed at exit.
-    static AppWindow& window = *rt::Make<AppWindow>().Detach();
+    static CoreWindow& window = *rt::Make<CoreWindow>().Detach();
     return window;
 }
 
 }  // namespace plat::detail
 
 extern "C" HRESULT PlatGetCoreWindowForCurrentThread(plat::ICoreWindow** window) {
-    if (!window) return E_POINTER;
-    *window = nullptr;
-    if (!plat::detail::IsUiThread()) return S_OK;
-    return rt::Guard([&] { plat::ComPtr<plat::ICoreWindow>(&plat::detail::TheAppWindow()).CopyTo(window); });
+    return rt::Call(window, []() -> plat::ComPtr<plat::ICoreWindow> {
+        if (!plat::detail::IsUiThread()) return nullptr;
+        return plat::ComPtr<plat::ICoreWindow>(&plat::detail::TheAppWindow());
+    });
 }

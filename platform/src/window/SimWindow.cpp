@@ -1,6 +1,6 @@
 // Simulation control of the core window: events are queued for the UI thread like
 // any other work, so they arrive in the order they were sent.
-#include "AppWindow.h"
+#include "window/CoreWindow.h"
 
 #include "core/UiThread.h"
 
@@ -13,7 +13,7 @@ ComPtr<ICoreWindow> AppWindow() { return ComPtr<ICoreWindow>(&detail::TheAppWind
 namespace {
 
 EventOutcome SendKey(KeyAction action, VirtualKey key) {
-    detail::AppWindow& window = detail::TheAppWindow();
+    detail::CoreWindow& window = detail::TheAppWindow();
     PhysicalKeyStatus status = window.NextKeyStatus(action, key);
     EventOutcome outcome{false, S_OK};
     RunOnUiThread([&] { outcome = window.DispatchKey(key, status); });
@@ -27,7 +27,7 @@ EventOutcome RepeatKey(VirtualKey key) { return SendKey(KeyAction::Repeat, key);
 EventOutcome ReleaseKey(VirtualKey key) { return SendKey(KeyAction::Release, key); }
 
 void PostKey(KeyAction action, VirtualKey key) {
-    detail::AppWindow& window = detail::TheAppWindow();
+    detail::CoreWindow& window = detail::TheAppWindow();
     PhysicalKeyStatus status = window.NextKeyStatus(action, key);
     detail::PostToUiThread(CoreDispatcherPriority::Normal, [&window, key, status] { window.DispatchKey(key, status); });
 }
@@ -38,7 +38,7 @@ EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point positio
 
 EventOutcome SendPointerPath(PointerAction action, uint32_t pointerId, std::span<const Point> path) {
     if (path.empty()) return {false, E_INVALIDARG};
-    detail::AppWindow& window = detail::TheAppWindow();
+    detail::CoreWindow& window = detail::TheAppWindow();
     EventOutcome outcome{false, S_OK};
     RunOnUiThread([&] { outcome = window.DispatchPointer(action, pointerId, path); });
     return outcome;

@@ -77,7 +77,7 @@ public:
         return Call([&] {
             if (!IsUiThread()) Throw(RPC_E_WRONG_THREAD);
             if (swapChain && !ImplOf<SwapChain>(swapChain)) Throw(E_INVALIDARG);
-            ThrowIfFailed(CheckFault("SwapChainPanel.SetSwapChain"));
+            FaultPoint("SwapChainPanel.SetSwapChain");
             ComPtr<IDXGISwapChain> previous;  // released outside the lock
             {
                 std::lock_guard lock(mutex_);
@@ -161,13 +161,14 @@ ComPtr<IDXGISwapChain1> BoundSwapChain(ISwapChainPanel* panel) {
 }
 
 HRESULT ReadPanel(ISwapChainPanel* panel, Image* image) {
-    if (!image) return E_POINTER;
-    *image = {};
-    auto* p = detail::PanelOf(panel);
-    if (!p) return E_INVALIDARG;
-    ComPtr<IDXGISwapChain> bound = p->Bound();
-    auto* chain = detail::ImplOf<detail::SwapChain>(bound.Get());
-    return chain ? chain->ReadPresented(image) : S_FALSE;
+    return rt::Guard([&] {
+        rt::CheckOut(image);
+        auto* p = detail::PanelOf(panel);
+        if (!p) Throw(E_INVALIDARG);
+        ComPtr<IDXGISwapChain> bound = p->Bound();
+        auto* chain = detail::ImplOf<detail::SwapChain>(bound.Get());
+        return chain ? chain->ReadPresented(image) : S_FALSE;
+    });
 }
 
 }  // namespace plat::sim

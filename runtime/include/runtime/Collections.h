@@ -17,15 +17,14 @@ template <class T>
 using StoredVector = std::vector<typename ValueTraits<T>::Stored>;
 
 namespace detail {
+// Up to capacity items from start into out; answers how many. Runs inside a member's Call.
 template <class T>
-HRESULT GetManyFrom(const StoredVector<T>& items, uint32_t start, uint32_t capacity, T* out, uint32_t* actual) {
-    if (!actual || (capacity && !out)) return E_POINTER;
-    *actual = 0;
-    if (start > items.size()) return E_BOUNDS;
+uint32_t GetManyFrom(const StoredVector<T>& items, size_t start, uint32_t capacity, T* out) {
+    if (capacity && !out) plat::Throw(E_POINTER);
+    if (start > items.size()) plat::Throw(E_BOUNDS);
     size_t n = std::min<size_t>(capacity, items.size() - start);
     for (size_t i = 0; i < n; ++i) ValueTraits<T>::ToAbi(items[start + i], &out[i]);
-    *actual = static_cast<uint32_t>(n);
-    return S_OK;
+    return static_cast<uint32_t>(n);
 }
 }  // namespace detail
 
@@ -37,7 +36,7 @@ public:
 
     HRESULT get_Current(T* out) override {
         return this->Call([&] {
-            if (!out) plat::Throw(E_POINTER);
+            CheckOut(out);
             if (pos_ >= items_->size()) plat::Throw(E_BOUNDS);
             ValueTraits<T>::ToAbi((*items_)[pos_], out);
         });
@@ -52,9 +51,11 @@ public:
         });
     }
     HRESULT GetMany(uint32_t capacity, T* out, uint32_t* actual) override {
-        HRESULT hr = detail::GetManyFrom<T>(*items_, static_cast<uint32_t>(pos_), capacity, out, actual);
-        if (SUCCEEDED(hr)) pos_ += *actual;
-        return hr;
+        return this->Call(actual, [&] {
+            uint32_t n = detail::GetManyFrom<T>(*items_, pos_, capacity, out);
+            pos_ += n;
+            return n;
+        });
     }
 
 private:
@@ -70,7 +71,7 @@ public:
 
     HRESULT GetAt(uint32_t index, T* out) override {
         return this->Call([&] {
-            if (!out) plat::Throw(E_POINTER);
+            CheckOut(out);
             if (index >= items_->size()) plat::Throw(E_BOUNDS);
             ValueTraits<T>::ToAbi((*items_)[index], out);
         });
@@ -79,19 +80,18 @@ public:
         return this->Call(out, [&] { return static_cast<uint32_t>(items_->size()); });
     }
     HRESULT IndexOf(T value, uint32_t* index, bool* found) override {
-        if (!index || !found) return E_POINTER;
-        *index = 0;
-        *found = false;
-        for (size_t i = 0; i < items_->size(); ++i)
-            if (ValueTraits<T>::Equal((*items_)[i], value)) {
-                *index = static_cast<uint32_t>(i);
-                *found = true;
-                break;
-            }
-        return S_OK;
+        return this->Call([&] {
+            CheckOut(index, found);
+            for (size_t i = 0; i < items_->size(); ++i)
+                if (ValueTraits<T>::Equal((*items_)[i], value)) {
+                    *index = static_cast<uint32_t>(i);
+                    *found = true;
+                    break;
+                }
+        });
     }
     HRESULT GetMany(uint32_t start, uint32_t capacity, T* out, uint32_t* actual) override {
-        return detail::GetManyFrom<T>(*items_, start, capacity, out, actual);
+        return this->Call(actual, [&] { return detail::GetManyFrom<T>(*items_, start, capacity, out); });
     }
     HRESULT First(plat::IIterator<T>** out) override {
         return this->Call(out, [&] { return Make<Iterator<T>>(items_); });
@@ -113,7 +113,7 @@ public:
 
     HRESULT GetAt(uint32_t index, T* out) override {
         return this->Call([&] {
-            if (!out) plat::Throw(E_POINTER);
+            CheckOut(out);
             std::lock_guard lock(mutex_);
             if (index >= items_.size()) plat::Throw(E_BOUNDS);
             Traits::ToAbi(items_[index], out);
@@ -162,11 +162,11 @@ public:
         return Edit([&] { items_.clear(); });
     }
     HRESULT GetMany(uint32_t start, uint32_t capacity, T* out, uint32_t* actual) override {
-        return detail::GetManyFrom<T>(*Snapshot(), start, capacity, out, actual);
+        return this->Call(actual, [&] { return detail::GetManyFrom<T>(*Snapshot(), start, capacity, out); });
     }
     HRESULT ReplaceAll(uint32_t count, T* items) override {
-        if (count && !items) return E_POINTER;
         return Edit([&] {
+            if (count && !items) plat::Throw(E_POINTER);
             StoredVector<T> next;
             next.reserve(count);
             for (uint32_t i = 0; i < count; ++i) next.push_back(Traits::FromAbi(items[i]));
@@ -201,14 +201,16 @@ public:
     KeyValuePair(typename ValueTraits<K>::Stored k, typename ValueTraits<V>::Stored v)
         : key_(std::move(k)), value_(std::move(v)) {}
     HRESULT get_Key(K* out) override {
-        if (!out) return E_POINTER;
-        ValueTraits<K>::ToAbi(key_, out);
-        return S_OK;
+        return this->Call([&] {
+            CheckOut(out);
+            ValueTraits<K>::ToAbi(key_, out);
+        });
     }
     HRESULT get_Value(V* out) override {
-        if (!out) return E_POINTER;
-        ValueTraits<V>::ToAbi(value_, out);
-        return S_OK;
+        return this->Call([&] {
+            CheckOut(out);
+            ValueTraits<V>::ToAbi(value_, out);
+        });
     }
 
 private:
@@ -220,13 +222,13 @@ template <class K, class V>
 using StoredMap = std::map<typename ValueTraits<K>::Stored, typename ValueTraits<V>::Stored, StoredLess<K>>;
 
 namespace detail {
+// The value of key handed to out; runs inside a member's Call.
 template <class K, class V>
-HRESULT LookupIn(const StoredMap<K, V>& items, K key, V* out) {
-    if (!out) return E_POINTER;
+void LookupIn(const StoredMap<K, V>& items, K key, V* out) {
+    CheckOut(out);
     auto it = items.find(ValueTraits<K>::FromAbi(key));
-    if (it == items.end()) return E_BOUNDS;
+    if (it == items.end()) plat::Throw(E_BOUNDS);
     ValueTraits<V>::ToAbi(it->second, out);
-    return S_OK;
 }
 }  // namespace detail
 
@@ -240,7 +242,7 @@ public:
     explicit MapView(StoredMap<K, V> items) : items_(std::move(items)) {}
 
     HRESULT Lookup(K key, V* out) override {
-        return this->Call([&] { plat::ThrowIfFailed(detail::LookupIn<K, V>(items_, key, out)); });
+        return this->Call([&] { detail::LookupIn<K, V>(items_, key, out); });
     }
     HRESULT get_Size(uint32_t* out) override {
         return this->Call(out, [&] { return static_cast<uint32_t>(items_.size()); });
@@ -249,9 +251,7 @@ public:
         return this->Call(out, [&] { return items_.count(ValueTraits<K>::FromAbi(key)) != 0; });
     }
     HRESULT Split(plat::IMapView<K, V>** first, plat::IMapView<K, V>** second) override {
-        if (!first || !second) return E_POINTER;
-        *first = *second = nullptr;
-        return S_OK;
+        return this->Call([&] { CheckOut(first, second); });
     }
     HRESULT First(plat::IIterator<Pair>** out) override {
         return this->Call(out, [&] {
@@ -276,7 +276,7 @@ public:
     HRESULT Lookup(K key, V* out) override {
         return this->Call([&] {
             std::lock_guard lock(mutex_);
-            plat::ThrowIfFailed(detail::LookupIn<K, V>(items_, key, out));
+            detail::LookupIn<K, V>(items_, key, out);
         });
     }
     HRESULT get_Size(uint32_t* out) override {

@@ -1,5 +1,5 @@
-// The application's core window and its event arguments. Events are dispatched on the
-// UI thread by the simulation control (SimWindow.cpp).
+// "Windows.UI.Core.CoreWindow": the application's one window. Its events are dispatched
+// on the UI thread by the simulation control (SimWindow.cpp).
 #pragma once
 
 #include <platform/CoreWindow.h>
@@ -14,7 +14,7 @@
 
 namespace plat::detail {
 
-class AppWindow final : public rt::Object<AppWindow, ICoreWindow> {
+class CoreWindow final : public rt::Object<CoreWindow, ICoreWindow> {
 public:
     static constexpr std::u16string_view kName = kCoreWindowClass;
 
@@ -96,6 +96,6 @@ private:
 };
 
 // The one window, made on first use and kept for the life of the process.
-AppWindow& TheAppWindow();
+CoreWindow& TheAppWindow();
 
 }  // namespace plat::detail
