@@ -213,11 +213,7 @@ HRESULT AudioRendererNative::GetFormat(WAVEFORMATEX** format) {
     return S_OK;
 }
 
-HRESULT AudioRendererNative::GetEnabled(int32_t* enabled) {
-    if (!enabled) return E_POINTER;
-    *enabled = enabled_.load();
-    return S_OK;
-}
+HRESULT AudioRendererNative::GetEnabled(int32_t* enabled) { return Get(enabled, enabled_.load()); }
 
 HRESULT AudioRendererNative::SetEnabled(int32_t enabled) {
     if (!volumeReady_.load()) return E_NOINTERFACE;
@@ -226,11 +222,7 @@ HRESULT AudioRendererNative::SetEnabled(int32_t enabled) {
     return S_OK;
 }
 
-HRESULT AudioRendererNative::GetVolume(int32_t* percent) {
-    if (!percent) return E_POINTER;
-    *percent = volumePercent_.load();
-    return S_OK;
-}
+HRESULT AudioRendererNative::GetVolume(int32_t* percent) { return Get(percent, volumePercent_.load()); }
 
 // Stored before the check, ready flag read after: a completion running meanwhile either
 // sees the new percent or is seen here (both are sequentially consistent).
