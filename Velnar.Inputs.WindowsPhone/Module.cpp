@@ -1,7 +1,10 @@
 // The class table of Velnar.Inputs.WindowsPhone, in its fixed order, and the exports.
 // Classes join the table as they are built, each in its place of that order.
+#include "PointerInfo.h"
+#include "VNInputController.h"
 #include "VNInputKeyboard.h"
 #include "VNInputSource.h"
+#include "VNInputTouchpad.h"
 
 namespace {
 
@@ -9,7 +12,10 @@ using namespace Velnar::Inputs;
 
 constexpr rt::ClassEntry kClasses[] = {
     rt::Entry<VNInputSource>(),
+    rt::Entry<PointerInfo>(),
+    rt::Entry<VNInputTouchpad>(),
     rt::Entry<VNInputKeyboard>(),
+    rt::Entry<VNInputController>(),
 };
 
 }  // namespace

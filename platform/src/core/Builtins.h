@@ -2,9 +2,11 @@
 // component's export is from its class table.
 #pragma once
 
+#include <platform/ApplicationView.h>
 #include <platform/Audio.h>
 #include <platform/DisplayInformation.h>
 #include <platform/Foundation.h>
+#include <platform/GestureRecognizer.h>
 #include <platform/Streams.h>
 #include <platform/Xaml.h>
 #include <runtime/Factories.h>
@@ -15,12 +17,16 @@ HRESULT MakeDependencyObjectFactory(IActivationFactory** factory);
 HRESULT MakeBufferFactory(IActivationFactory** factory);
 HRESULT MakeDisplayInformationFactory(IActivationFactory** factory);
 HRESULT MakeMediaDeviceFactory(IActivationFactory** factory);
+HRESULT MakeApplicationViewFactory(IActivationFactory** factory);
+HRESULT MakeGestureRecognizerFactory(IActivationFactory** factory);
 
 inline constexpr rt::ClassEntry kBuiltinClasses[] = {
     {kDependencyObjectClass, &MakeDependencyObjectFactory},
     {kBufferClass, &MakeBufferFactory},
     {kDisplayInformationClass, &MakeDisplayInformationFactory},
     {kMediaDeviceClass, &MakeMediaDeviceFactory},
+    {kApplicationViewClass, &MakeApplicationViewFactory},
+    {kGestureRecognizerClass, &MakeGestureRecognizerFactory},
 };
 
 }  // namespace plat::detail

@@ -33,9 +33,16 @@ void PostKey(KeyAction action, VirtualKey key) {
 }
 
 EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point position) {
-    detail::AppWindow& window = detail::TheAppWindow();
+    return SendPointerTo(&detail::TheAppWindow(), action, pointerId, position);
+}
+
+ComPtr<ICoreWindow> NewWindow() { return rt::Make<detail::AppWindow>(); }
+
+EventOutcome SendPointerTo(ICoreWindow* target, PointerAction action, uint32_t pointerId, Point position) {
+    auto* window = dynamic_cast<detail::AppWindow*>(target);
+    if (!window) return {false, E_INVALIDARG};
     EventOutcome outcome{false, S_OK};
-    RunOnUiThread([&] { outcome = window.DispatchPointer(action, pointerId, position); });
+    RunOnUiThread([&] { outcome = window->DispatchPointer(action, pointerId, position); });
     return outcome;
 }
 
