@@ -227,12 +227,13 @@ void VNInputTouchpad::BuildGeometry(plat::ID2D1DeviceContext* target) {
         }
         controlGeometry_ = std::move(so);
     });
+    // Tried for this factory either way: a failure is not tried again every frame.
+    geometryFactory_ = std::move(factory);
     if (FAILED(built)) {
         controlGeometry_ = nullptr;
         return;
     }
     faceGeometries_ = std::move(faces);
-    geometryFactory_ = std::move(factory);
 }
 
 void VNInputTouchpad::MakeBrushes() {
