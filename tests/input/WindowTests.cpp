@@ -158,6 +158,102 @@ TEST(CoreWindow, PointerEventsCarryTheirPoint) {
     EXPECT_EQ(plat::sim::WindowHandlerCount("NoSuchEvent"), -1);
 }
 
+struct SeenPoint {
+    uint32_t pointerId;
+    plat::Point position;
+};
+
+// A pointer event's intermediate points, in the order it answers them.
+std::vector<SeenPoint> IntermediatePoints(plat::IPointerEventArgs* args) {
+    ComPtr<plat::IVector<plat::IPointerPoint*>> points;
+    plat::ThrowIfFailed(args->GetIntermediatePoints(points.Put()));
+    uint32_t size = 0;
+    points->get_Size(&size);
+    std::vector<SeenPoint> seen;
+    for (uint32_t i = 0; i < size; ++i) {
+        ComPtr<plat::IPointerPoint> point;
+        plat::ThrowIfFailed(points->GetAt(i, point.Put()));
+        SeenPoint p{};
+        point->get_PointerId(&p.pointerId);
+        point->get_Position(&p.position);
+        seen.push_back(p);
+    }
+    return seen;
+}
+
+TEST(CoreWindow, IntermediatePointsComeNewestFirst) {
+    using plat::Point;
+    struct Case {
+        const char* what;
+        plat::sim::PointerAction action;
+        std::vector<Point> path;  // as the pointer went
+    };
+    const Case cases[] = {
+        {"a move through one point", plat::sim::PointerAction::Moved, {{10, 20}}},
+        {"a move through four points", plat::sim::PointerAction::Moved, {{10, 20}, {12.5f, 21}, {15, 23}, {19, 30}}},
+        {"a press with a path", plat::sim::PointerAction::Pressed, {{1, 1}, {2, 2}}},
+        {"a move back over itself", plat::sim::PointerAction::Moved, {{5, 5}, {6, 5}, {5, 5}}},
+    };
+    auto window = plat::sim::AppWindow();
+    for (const Case& c : cases) {
+        std::vector<SeenPoint> first, second;
+        Point current{};
+        // Two handlers: the first empties its vector, which the second must not notice.
+        auto reader =
+            rt::MakeDelegate<plat::PointerEventHandler>([&](plat::ICoreWindow*, plat::IPointerEventArgs* args) {
+                first = IntermediatePoints(args);
+                ComPtr<plat::IVector<plat::IPointerPoint*>> points;
+                plat::ThrowIfFailed(args->GetIntermediatePoints(points.Put()));
+                ComPtr<plat::IPointerPoint> point;
+                plat::ThrowIfFailed(args->get_CurrentPoint(point.Put()));
+                point->get_Position(&current);
+                return points->Clear();
+            });
+        auto later =
+            rt::MakeDelegate<plat::PointerEventHandler>([&](plat::ICoreWindow*, plat::IPointerEventArgs* args) {
+                second = IntermediatePoints(args);
+                return S_OK;
+            });
+        const bool pressed = c.action == plat::sim::PointerAction::Pressed;
+        EventRegistrationToken t1{}, t2{};
+        ASSERT_EQ(pressed ? window->add_PointerPressed(reader.Get(), &t1) : window->add_PointerMoved(reader.Get(), &t1),
+                  S_OK);
+        ASSERT_EQ(pressed ? window->add_PointerPressed(later.Get(), &t2) : window->add_PointerMoved(later.Get(), &t2),
+                  S_OK);
+        auto outcome = plat::sim::SendPointerPath(c.action, 3, c.path);
+        if (pressed) {
+            window->remove_PointerPressed(t1);
+            window->remove_PointerPressed(t2);
+        } else {
+            window->remove_PointerMoved(t1);
+            window->remove_PointerMoved(t2);
+        }
+        EXPECT_EQ(outcome.result, S_OK) << c.what;
+        ASSERT_EQ(first.size(), c.path.size()) << c.what;
+        ASSERT_EQ(second.size(), c.path.size()) << c.what << ": a handler's change reaches no other handler";
+        for (size_t i = 0; i < c.path.size(); ++i) {
+            const Point& expected = c.path[c.path.size() - 1 - i];
+            EXPECT_EQ(first[i].position.X, expected.X) << c.what << ", point " << i;
+            EXPECT_EQ(first[i].position.Y, expected.Y) << c.what << ", point " << i;
+            EXPECT_EQ(first[i].pointerId, 3u) << c.what << ", point " << i;
+            EXPECT_EQ(second[i].position.X, expected.X) << c.what << ", point " << i;
+        }
+        EXPECT_EQ(current.X, c.path.back().X) << c.what << ": the current point is the newest";
+        EXPECT_EQ(current.Y, c.path.back().Y) << c.what;
+    }
+
+    int calls = 0;
+    auto counting = rt::MakeDelegate<plat::PointerEventHandler>([&](plat::ICoreWindow*, plat::IPointerEventArgs*) {
+        ++calls;
+        return S_OK;
+    });
+    EventRegistrationToken token{};
+    ASSERT_EQ(window->add_PointerMoved(counting.Get(), &token), S_OK);
+    EXPECT_EQ(plat::sim::SendPointerPath(plat::sim::PointerAction::Moved, 3, {}).result, E_INVALIDARG);
+    window->remove_PointerMoved(token);
+    EXPECT_EQ(calls, 0) << "an empty path raises nothing";
+}
+
 TEST(CoreWindow, AFailingHandlerEndsTheDispatch) {
     auto window = plat::sim::AppWindow();
     int after = 0;

@@ -193,7 +193,9 @@ struct IPointerPoint : IInspectable {
 struct IPointerEventArgs : IInspectable {
     static constexpr GUID iid{0x5EC0A003, 0x2C4D, 0x4E8B, {0x91, 0x3A, 0x07, 0x5D, 0x1E, 0x66, 0xB2, 0x03}};
     virtual HRESULT get_CurrentPoint(IPointerPoint** value) = 0;
-    // The points since the previous event of this pointer, the current one last.
+    // The points the pointer passed since its previous event, newest first: the current
+    // point at index 0, the oldest last. A new vector on every call, so a handler that
+    // changes it changes nothing another handler reads.
     virtual HRESULT GetIntermediatePoints(IVector<IPointerPoint*>** points) = 0;
     virtual HRESULT get_Handled(bool* value) = 0;
     virtual HRESULT put_Handled(bool value) = 0;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string_view>
 
 namespace plat::detail {
@@ -69,7 +70,8 @@ public:
     PhysicalKeyStatus NextKeyStatus(sim::KeyAction action, VirtualKey key);
     // On the UI thread.
     sim::EventOutcome DispatchKey(VirtualKey key, PhysicalKeyStatus status);
-    sim::EventOutcome DispatchPointer(sim::PointerAction action, uint32_t pointerId, Point position);
+    // path: oldest first, the current position last; not empty.
+    sim::EventOutcome DispatchPointer(sim::PointerAction action, uint32_t pointerId, std::span<const Point> path);
 
     void SetVisible(bool visible) { visible_.store(visible, std::memory_order_relaxed); }
     int HandlerCount(std::string_view event) const;

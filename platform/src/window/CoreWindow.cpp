@@ -62,18 +62,18 @@ private:
 class PointerEventArgs final : public WindowEventArgs<PointerEventArgs, IPointerEventArgs> {
 public:
     static constexpr std::u16string_view kName = kPointerEventArgsClass;
-    explicit PointerEventArgs(ComPtr<IPointerPoint> point) : point_(std::move(point)) {}
+    // newestFirst: not empty; its first point is the current one.
+    explicit PointerEventArgs(rt::StoredVector<IPointerPoint*> newestFirst) : points_(std::move(newestFirst)) {}
 
     HRESULT get_CurrentPoint(IPointerPoint** value) override {
-        return Call(value, [&] { return point_; });
+        return Call(value, [&] { return points_.front(); });
     }
     HRESULT GetIntermediatePoints(IVector<IPointerPoint*>** points) override {
-        return Call(points,
-                    [&] { return rt::Make<rt::Vector<IPointerPoint*>>(rt::StoredVector<IPointerPoint*>{point_}); });
+        return Call(points, [&] { return rt::Make<rt::Vector<IPointerPoint*>>(points_); });
     }
 
 private:
-    ComPtr<IPointerPoint> point_;
+    rt::StoredVector<IPointerPoint*> points_;
 };
 
 }  // namespace
@@ -146,8 +146,12 @@ rt::EventSource<PointerEventHandler>& AppWindow::PointerEvent(sim::PointerAction
     Throw(E_INVALIDARG);
 }
 
-sim::EventOutcome AppWindow::DispatchPointer(sim::PointerAction action, uint32_t pointerId, Point position) {
-    auto args = rt::Make<PointerEventArgs>(rt::Make<PointerPoint>(pointerId, position));
+sim::EventOutcome AppWindow::DispatchPointer(sim::PointerAction action, uint32_t pointerId,
+                                             std::span<const Point> path) {
+    rt::StoredVector<IPointerPoint*> newestFirst;
+    newestFirst.reserve(path.size());
+    for (auto it = path.rbegin(); it != path.rend(); ++it) newestFirst.emplace_back(rt::Make<PointerPoint>(pointerId, *it));
+    auto args = rt::Make<PointerEventArgs>(std::move(newestFirst));
     HRESULT hr = rt::Guard([&] {
         PointerEvent(action).Raise(static_cast<ICoreWindow*>(this), static_cast<IPointerEventArgs*>(args.Get()));
     });

@@ -33,16 +33,25 @@ void PostKey(KeyAction action, VirtualKey key) {
 }
 
 EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point position) {
-    return SendPointerTo(&detail::TheAppWindow(), action, pointerId, position);
+    return SendPointerPath(action, pointerId, {&position, 1});
+}
+
+EventOutcome SendPointerPath(PointerAction action, uint32_t pointerId, std::span<const Point> path) {
+    return SendPointerPathTo(&detail::TheAppWindow(), action, pointerId, path);
 }
 
 ComPtr<ICoreWindow> NewWindow() { return rt::Make<detail::AppWindow>(); }
 
 EventOutcome SendPointerTo(ICoreWindow* target, PointerAction action, uint32_t pointerId, Point position) {
+    return SendPointerPathTo(target, action, pointerId, {&position, 1});
+}
+
+EventOutcome SendPointerPathTo(ICoreWindow* target, PointerAction action, uint32_t pointerId,
+                               std::span<const Point> path) {
     auto* window = dynamic_cast<detail::AppWindow*>(target);
-    if (!window) return {false, E_INVALIDARG};
+    if (!window || path.empty()) return {false, E_INVALIDARG};
     EventOutcome outcome{false, S_OK};
-    RunOnUiThread([&] { outcome = window->DispatchPointer(action, pointerId, position); });
+    RunOnUiThread([&] { outcome = window->DispatchPointer(action, pointerId, path); });
     return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include <platform/CoreWindow.h>
 #include <platform/GestureRecognizer.h>
 
+#include <span>
 #include <string_view>
 
 namespace plat::sim {
@@ -40,6 +41,11 @@ PLAT_API void PostKey(KeyAction action, VirtualKey key);
 // Its intermediate points hold the current point only.
 enum class PointerAction : int32_t { Pressed, Moved, Released, Exited, CaptureLost };
 PLAT_API EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point position);
+// One pointer event carrying the positions the pointer passed since its previous event,
+// given in the order it passed them (oldest first, the current position last);
+// GetIntermediatePoints answers them newest first. An empty path is E_INVALIDARG and
+// raises nothing.
+PLAT_API EventOutcome SendPointerPath(PointerAction action, uint32_t pointerId, std::span<const Point> path);
 
 // Visible starts true.
 PLAT_API void SetWindowVisible(bool visible);
@@ -51,9 +57,11 @@ PLAT_API int WindowHandlerCount(std::string_view event);
 // A further core window, no thread's own: its events go to its own handlers, dispatched
 // on the UI thread like the application window's.
 PLAT_API ComPtr<ICoreWindow> NewWindow();
-// SendPointer to the application window or one made by NewWindow; any other window
-// answers E_INVALIDARG as the outcome's result.
+// SendPointer and SendPointerPath to the application window or one made by NewWindow;
+// any other window answers E_INVALIDARG as the outcome's result.
 PLAT_API EventOutcome SendPointerTo(ICoreWindow* window, PointerAction action, uint32_t pointerId, Point position);
+PLAT_API EventOutcome SendPointerPathTo(ICoreWindow* window, PointerAction action, uint32_t pointerId,
+                                        std::span<const Point> path);
 
 // The application view's orientation; Portrait at start.
 PLAT_API void SetViewOrientation(ApplicationViewOrientation orientation);
