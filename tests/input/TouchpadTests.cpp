@@ -598,6 +598,15 @@ TEST_F(PadTest, PinchRaisesQuickLoadAndQuickSave) {
         Up(2, {100 + c.to, 300});
         EXPECT_EQ(commands.TakeCommands(), c.raised) << c.what;
     }
+    // A move carrying several points: the recognizer follows them in the order passed.
+    Down(1, {100, 300});
+    Down(2, {150, 300});
+    const Point path[] = {{200, 300}, {260, 300}, {300, 300}};
+    ASSERT_EQ(plat::sim::SendPointerPath(PointerAction::Moved, 2, path).result, S_OK);
+    Up(1, {100, 300});
+    Up(2, {300, 300});
+    EXPECT_EQ(commands.TakeCommands(), std::vector<IC>{IC::QuickLoad}) << "a path to 200 apart";
+
     // The recognizer's values as a script gives them.
     plat::sim::ScriptManipulation({{0, 0}, 4.0f, 0, 150});
     Down(1, {100, 300});

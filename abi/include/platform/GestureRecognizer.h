@@ -65,6 +65,7 @@ struct IGestureRecognizer : IInspectable {
     virtual HRESULT get_IsActive(bool* value) = 0;
     // A pointer already down: E_INVALIDARG.
     virtual HRESULT ProcessDownEvent(IPointerPoint* point) = 0;
+    // points: newest first, as IPointerEventArgs::GetIntermediatePoints answers them.
     // Points of pointers that are not down are ignored.
     virtual HRESULT ProcessMoveEvents(IVector<IPointerPoint*>* points) = 0;
     // A pointer that is not down: E_INVALIDARG.

@@ -177,7 +177,8 @@ private:
         if (!points) Throw(E_INVALIDARG);
         uint32_t size = 0;
         ThrowIfFailed(points->get_Size(&size));
-        for (uint32_t i = 0; i < size; ++i) {
+        // Newest first, as GetIntermediatePoints answers them: followed oldest first.
+        for (uint32_t i = size; i-- > 0;) {
             ComPtr<IPointerPoint> point;
             ThrowIfFailed(points->GetAt(i, point.Put()));
             const PointRead p = Read(point.Get());
