@@ -4,7 +4,6 @@
 
 #include <platform/Activation.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -37,10 +36,6 @@ bool CopyPathFits(const WAVEFORMATEX& f, uint32_t frameSize) {
     if (f.nChannels < 2 || frameSize != f.nBlockAlign) return false;
     if (f.wFormatTag == WAVE_FORMAT_PCM) return f.wBitsPerSample == 16 && f.nChannels == 2;
     return f.wFormatTag == 0 || IsFloat32(f);
-}
-
-void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t n) {
-    if (n) std::memcpy(to, from, n);
 }
 
 }  // namespace
@@ -119,16 +114,16 @@ void AudioRendererNative::NegotiateFormat() {
     const uint32_t blockBytes = f->nAvgBytesPerSec / kBlocksPerSecond;
     const uint32_t framesPerBlock = frameSize ? blockBytes / frameSize : 0;
     if (framesPerBlock == 0 || !CopyPathFits(*f, frameSize)) Throw(AUDCLNT_E_UNSUPPORTED_FORMAT);
-    frameSize_ = static_cast<int32_t>(frameSize);
+    frameSize_ = frameSize;
     framesPerBlock_ = framesPerBlock;
     // Whole frames only, so a write that wraps at the ring end stays on a frame boundary.
-    // At most 10 x (2^32 / 60) bytes: within Int32.
-    ringSize_ = static_cast<int32_t>(kBlocksInRing * blockBytes / frameSize * frameSize);
+    // At most 10 x (2^32 / 60) bytes.
+    ringBytes_ = kBlocksInRing * blockBytes / frameSize * frameSize;
     formatTag_ = f->wFormatTag;
     channels_ = f->nChannels;
 }
 
-void AudioRendererNative::MakeRing() { ring_.assign(size_t(ringSize_), 0); }
+void AudioRendererNative::MakeRing() { ring_ = Internal::ByteRing(ringBytes_); }
 
 HRESULT AudioRendererNative::WriteSamples(const uint8_t* bytes, uint32_t length) {
     if (initialized_.load(std::memory_order_acquire) == 0) return S_FALSE;
@@ -138,42 +133,22 @@ HRESULT AudioRendererNative::WriteSamples(const uint8_t* bytes, uint32_t length)
 }
 
 void AudioRendererNative::PushSamples(const uint8_t* bytes, uint32_t length) {
-    const uint32_t inputFrames = length / kInputFrameBytes;
-    const uint32_t ringSize = uint32_t(ringSize_);
-    const uint32_t frameSize = uint32_t(frameSize_);
-    const uint32_t write = uint32_t(writePosition_);
-    uint32_t freeBytes = ringSize;
-    if (readPosition_ >= 0)
-        freeBytes = readPosition_ > writePosition_ ? uint32_t(readPosition_ - writePosition_)
-                                                    : uint32_t(readPosition_ - writePosition_) + ringSize;
-    // Dropped whole unless a frame stays free: equal positions must mean empty.
-    if (freeBytes / frameSize <= inputFrames) return;
-    const uint32_t framesToEnd = (ringSize - write) / frameSize;
-
+    const uint32_t inputFrames = length / kInputFrameBytes;  // an odd tail of the input is left out
+    // Dropped whole unless a frame stays free: the renderer holds at most its ring less
+    // one frame.
+    if (ring_.Free() / frameSize_ <= inputFrames) return;
     if (formatTag_ == WAVE_FORMAT_PCM) {
-        const uint32_t n = inputFrames * kInputFrameBytes;  // an odd tail of the input is left out
-        const uint32_t first = std::min(n, framesToEnd * frameSize);
-        CopyBytes(ring_.data() + write, bytes, first);
-        CopyBytes(ring_.data(), bytes + first, n - first);
-        AdvanceWrite(n);
+        ring_.Write(bytes, inputFrames * kInputFrameBytes);
     } else if (formatTag_ != 0) {
-        AdvanceWrite(inputFrames * frameSize);
-        const uint32_t first = std::min(inputFrames, framesToEnd);
-        ConvertToFloat(bytes, first, write);
-        ConvertToFloat(bytes + size_t(first) * kInputFrameBytes, inputFrames - first, 0);
+        // The ring holds whole frames, so each part it hands out is whole frames too.
+        ring_.WriteWith(inputFrames * frameSize_, [&](uint8_t* to, uint32_t done, uint32_t count) {
+            ConvertToFloat(bytes + size_t(done / frameSize_) * kInputFrameBytes, count / frameSize_, to);
+        });
     }
-    if (readPosition_ < 0) readPosition_ = 0;
-}
-
-void AudioRendererNative::AdvanceWrite(uint32_t bytes) noexcept {
-    uint32_t p = uint32_t(writePosition_) + bytes;
-    if (p >= uint32_t(ringSize_)) p -= uint32_t(ringSize_);
-    writePosition_ = static_cast<int32_t>(p);
 }
 
 // Left and right as channels 1 and 2, silence in the others.
-void AudioRendererNative::ConvertToFloat(const uint8_t* input, uint32_t frames, uint32_t at) {
-    uint8_t* out = ring_.data() + at;
+void AudioRendererNative::ConvertToFloat(const uint8_t* input, uint32_t frames, uint8_t* out) {
     const size_t silentBytes = size_t(channels_ - 2) * sizeof(float);
     for (uint32_t i = 0; i < frames; ++i, input += kInputFrameBytes, out += frameSize_) {
         int16_t left, right;
@@ -185,18 +160,12 @@ void AudioRendererNative::ConvertToFloat(const uint8_t* input, uint32_t frames, 
     }
 }
 
-uint32_t AudioRendererNative::BufferedBytes() const noexcept {
-    if (readPosition_ < 0) return 0;
-    if (readPosition_ <= writePosition_) return uint32_t(writePosition_ - readPosition_);
-    return uint32_t(writePosition_ - readPosition_ + ringSize_);
-}
-
 bool AudioRendererNative::IsReadyToPlay() {
-    if (readPosition_ < 0 || readPosition_ == writePosition_) return false;
+    if (ring_.Empty()) return false;
     uint32_t queued = 0;
     if (FAILED(audioClient_->GetCurrentPadding(&queued))) queued = 0;
     if (queued == 0) rebuffering_ = true;  // the device has played everything it was given
-    const uint32_t frames = BufferedBytes() / uint32_t(frameSize_);
+    const uint32_t frames = ring_.Size() / frameSize_;
     if (rebuffering_) {
         if (frames < 2 * framesPerBlock_) return false;
         rebuffering_ = false;
@@ -206,19 +175,12 @@ bool AudioRendererNative::IsReadyToPlay() {
 
 HRESULT AudioRendererNative::PumpToDevice() {
     if (!IsReadyToPlay()) return S_OK;
-    const uint32_t frameSize = uint32_t(frameSize_);
-    const uint32_t ringSize = uint32_t(ringSize_);
-    const uint32_t blockBytes = framesPerBlock_ * frameSize;
-    while (BufferedBytes() / frameSize >= framesPerBlock_) {
+    const uint32_t blockBytes = framesPerBlock_ * frameSize_;
+    while (ring_.Size() >= blockBytes) {
         uint8_t* area = nullptr;
         if (HRESULT hr = WaitForDeviceArea(&area); FAILED(hr)) return hr;
-        const uint32_t read = uint32_t(readPosition_);
-        const uint32_t first = std::min(blockBytes, ringSize - read);
-        std::memcpy(area, ring_.data() + read, first);
-        CopyBytes(area + first, ring_.data(), blockBytes - first);
+        ring_.Read(area, blockBytes);
         renderClient_->ReleaseBuffer(framesPerBlock_, 0);
-        const uint32_t next = read + blockBytes;
-        readPosition_ = static_cast<int32_t>(next >= ringSize ? next - ringSize : next);
     }
     return S_OK;
 }

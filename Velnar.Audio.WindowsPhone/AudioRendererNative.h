@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Internal/ByteRing.h"
+
 #include <platform/Audio.h>
 #include <platform/HString.h>
 #include <runtime/Object.h>
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 namespace Velnar::Audio {
 
@@ -14,9 +15,9 @@ class AudioRenderer;
 
 // The native half of AudioRenderer: a shared-mode stream on the default render device,
 // a ring of ten sixtieth-second blocks between the host's writes and the device buffer,
-// and the pump that moves whole blocks into it. It owns no thread: the ring, the
-// positions and the rebuffering gate are touched only inside WriteSamples, which one
-// thread at a time calls; the one activation completion runs on a platform worker.
+// and the pump that moves whole blocks into it. It owns no thread: the ring and the
+// rebuffering gate are touched only inside WriteSamples, which one thread at a time
+// calls, once the activation completion (on a platform worker) has made the ring.
 // Members answer codes of the audio engine; only Activate raises (a missing device).
 class AudioRendererNative : public rt::Object<AudioRendererNative, plat::IActivateAudioInterfaceCompletionHandler> {
 public:
@@ -66,23 +67,19 @@ private:
     void NegotiateFormat();
     void MakeRing();
     void PushSamples(const uint8_t* bytes, uint32_t length);
-    void ConvertToFloat(const uint8_t* input, uint32_t frames, uint32_t at);
-    uint32_t BufferedBytes() const noexcept;
+    void ConvertToFloat(const uint8_t* input, uint32_t frames, uint8_t* out);
     bool IsReadyToPlay();
     HRESULT PumpToDevice();
     HRESULT WaitForDeviceArea(uint8_t** area);
-    void AdvanceWrite(uint32_t bytes) noexcept;
     void RaiseActivated() noexcept;
 
     plat::WAVEFORMATEX preferredFormat_;
     std::atomic<plat::WAVEFORMATEX*> format_{nullptr};  // published (release) by the completion
     std::unique_ptr<plat::WAVEFORMATEX, FormatDeleter> closestMatch_;  // engine-allocated
-    int32_t ringSize_ = 0;       // bytes, a whole number of frames
-    int32_t frameSize_ = 0;      // bytes of one frame of the format in use
-    int32_t writePosition_ = 0;  // byte offset into the ring
-    int32_t readPosition_ = -1;  // byte offset into the ring; -1 until the first input
-    bool rebuffering_ = true;    // playback waits until two blocks are buffered
-    std::vector<uint8_t> ring_;
+    uint32_t ringBytes_ = 0;   // a whole number of frames
+    uint32_t frameSize_ = 0;   // bytes of one frame of the format in use
+    bool rebuffering_ = true;  // playback waits until two blocks are buffered
+    Internal::ByteRing ring_;  // whole frames of the format in use, in and out
     uint32_t framesPerBlock_ = 0;
     uint16_t formatTag_ = 0;
     uint16_t channels_ = 0;

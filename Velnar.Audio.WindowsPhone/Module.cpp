@@ -1,6 +1,6 @@
 // The class table of Velnar.Audio.WindowsPhone, in its fixed order, and the exports.
 #include "AudioRenderer.h"
-#include "internal/WhiteNoiseAudioSource.h"
+#include "Internal/WhiteNoiseAudioSource.h"
 
 namespace {
 

@@ -83,6 +83,8 @@ DeviceResources::DeviceResources() { ComposeOver<plat::IDependencyObjectFactory>
 DeviceResources::~DeviceResources() { ReleaseAll(); }
 
 void DeviceResources::ReleaseAll() noexcept {
+    // The reverse of the members' declaration, as their destructors would run: a Close
+    // and the destructor leave the objects in the same order.
     Panel = nullptr;
     ImagingFactory = nullptr;
     DirectWriteFactory = nullptr;
@@ -100,18 +102,26 @@ void DeviceResources::ReleaseAll() noexcept {
 void DeviceResources::CloseResources() noexcept {
     rt::Guard([&] { UnregisterPanelEvents(); });
     rt::Guard([&] { UnsubscribeDisplayEvents(); });
-    ReleaseAll();
+    // Under DeviceLock: a handler that passed its closed check is still rebuilding on the
+    // UI thread. A caller holding the lock gives it up here, as Unlock refuses from now on.
+    rt::Guard([&] {
+        if (!DeviceLock.HeldByThisThread()) DeviceLock.Enter();
+        ReleaseAll();
+        DeviceLock.Leave();
+    });
 }
 
 // ---- attaching and releasing ----
 
 void DeviceResources::AttachPanel(ISwapChainPanel* panel) {
-    ComPtr<IDisplayInformation> display = CurrentDisplay();
-    UnregisterPanelEvents();
     if (!panel) {
+        UnregisterPanelEvents();
         ReleaseResources();
         return;
     }
+    // Before anything changes: only the UI thread has a view, elsewhere this fails.
+    ComPtr<IDisplayInformation> display = CurrentDisplay();
+    UnregisterPanelEvents();
     // Attached already: the new device must not inherit the old device's swap chain, nor
     // the display events a second subscription.
     ReleaseSwapChainOfDevice();
@@ -136,6 +146,8 @@ void DeviceResources::AttachPanel(ISwapChainPanel* panel) {
 
 void DeviceResources::ReleaseSwapChainOfDevice() {
     if (!SwapChain) return;
+    // Unbound while the old contexts still exist, then everything over the back buffer
+    // before the swap chain itself: nothing of the old device reaches the new one.
     if (Direct3DContext && Direct2DContext) ClearSizeBoundState();
     RenderTargetView = nullptr;
     DepthStencilView = nullptr;
@@ -151,6 +163,8 @@ void DeviceResources::InitializeResources() {
 }
 
 void DeviceResources::ReleaseResources() {
+    // Declaration order, the device skipped: each object holds what it was made from, so
+    // any order is safe, and a suspending host still reaches the driver through Trim.
     Direct3DContext = nullptr;
     SwapChain = nullptr;
     RenderTargetView = nullptr;
@@ -167,29 +181,30 @@ void DeviceResources::ReleaseResources() {
 }
 
 void DeviceResources::SubscribeDisplayEvents() {
-    ComPtr<IDisplayInformation> display = CurrentDisplay();
+    display_ = CurrentDisplay();
     ComPtr<IDisplayInformationStatics> statics = DisplayStatics();
     displaySubscribed_ = true;
-    ThrowIfFailed(display->add_OrientationChanged(
+    ThrowIfFailed(display_->add_OrientationChanged(
         rt::WeakHandler<DisplayInformationEventHandler>(this, &DeviceResources::DispatchOrientationChanged).Get(),
         &OrientationChangedToken));
     ThrowIfFailed(statics->add_DisplayContentsInvalidated(
         rt::WeakHandler<DisplayInformationEventHandler>(this, &DeviceResources::DispatchDisplayContentsInvalidated)
             .Get(),
         &DisplayContentsInvalidatedToken));
-    ThrowIfFailed(display->add_DpiChanged(
+    ThrowIfFailed(display_->add_DpiChanged(
         rt::WeakHandler<DisplayInformationEventHandler>(this, &DeviceResources::DispatchDpiChanged).Get(),
         &DpiChangedToken));
 }
 
+// The display subscribed to, not the current view's: Close may run on a thread without one.
 void DeviceResources::UnsubscribeDisplayEvents() {
     if (!displaySubscribed_) return;
-    ComPtr<IDisplayInformation> display = CurrentDisplay();
     ComPtr<IDisplayInformationStatics> statics = DisplayStatics();
-    ThrowIfFailed(display->remove_OrientationChanged(OrientationChangedToken));
+    ThrowIfFailed(display_->remove_OrientationChanged(OrientationChangedToken));
     ThrowIfFailed(statics->remove_DisplayContentsInvalidated(DisplayContentsInvalidatedToken));
-    ThrowIfFailed(display->remove_DpiChanged(DpiChangedToken));
+    ThrowIfFailed(display_->remove_DpiChanged(DpiChangedToken));
     displaySubscribed_ = false;
+    display_ = nullptr;
 }
 
 void DeviceResources::RegisterPanelEvents() {
@@ -259,6 +274,8 @@ void DeviceResources::MakeDeviceResources() {
 }
 
 void DeviceResources::ClearSizeBoundState() {
+    // Each view leaves its pipeline before it is released, and the flush comes last:
+    // ResizeBuffers refuses while anything still holds the back buffer.
     ID3D11RenderTargetView* none[1] = {nullptr};
     Direct3DContext->OMSetRenderTargets(1, none, nullptr);
     RenderTargetView = nullptr;
@@ -406,6 +423,7 @@ void DeviceResources::BindSwapChain() {
     {
         // Present may replace the swap chain on the rendering thread meanwhile.
         SectionScope lock(DeviceLock);
+        if (IsClosed()) return;
         panel = Panel;
         swapChain = SwapChain;
     }
@@ -463,9 +481,13 @@ void DeviceResources::ValidateDevice() {
 }
 
 // ---- the five handlers, each under DeviceLock ----
+//
+// Each checks the closed flag again once it holds the lock: Close may have released
+// everything while the handler waited for it.
 
 void DeviceResources::DpiChanged(IDisplayInformation* sender) {
     SectionScope lock(DeviceLock);
+    if (IsClosed()) return;
     if (!sender) Throw(E_POINTER);
     float dpi = 0;
     ThrowIfFailed(sender->get_LogicalDpi(&dpi));
@@ -474,11 +496,14 @@ void DeviceResources::DpiChanged(IDisplayInformation* sender) {
         if (Direct2DContext) Direct2DContext->SetDpi(Dpi, Dpi);
         ThrowIfFailed(CreateSizeDependentResources());
     }
+    // Every event ends in a rebuild, so a change makes two on purpose: subclasses count on
+    // one OnSizeDependentResourcesCreated per event and two on a change.
     ThrowIfFailed(CreateSizeDependentResources());
 }
 
 void DeviceResources::OrientationChanged(IDisplayInformation* sender) {
     SectionScope lock(DeviceLock);
+    if (IsClosed()) return;
     if (!sender) Throw(E_POINTER);
     DisplayOrientations orientation = DisplayOrientations::None;
     ThrowIfFailed(sender->get_CurrentOrientation(&orientation));
@@ -486,11 +511,13 @@ void DeviceResources::OrientationChanged(IDisplayInformation* sender) {
         CurrentOrientation = orientation;
         ThrowIfFailed(CreateSizeDependentResources());
     }
+    // Twice on a change on purpose, as in DpiChanged: the hook count per event is kept.
     ThrowIfFailed(CreateSizeDependentResources());
 }
 
 void DeviceResources::CompositionScaleChanged(ISwapChainPanel* sender) {
     SectionScope lock(DeviceLock);
+    if (IsClosed()) return;
     ComPtr<ISwapChainPanel> panel = sender ? ComPtr<IInspectable>(sender).As<ISwapChainPanel>() : nullptr;
     if (!panel) Throw(E_POINTER);
     float scaleY = 0, scaleX = 0;
@@ -501,11 +528,13 @@ void DeviceResources::CompositionScaleChanged(ISwapChainPanel* sender) {
         CompositionScaleY = scaleY;
         ThrowIfFailed(CreateSizeDependentResources());
     }
+    // Twice on a change on purpose, as in DpiChanged: the hook count per event is kept.
     ThrowIfFailed(CreateSizeDependentResources());
 }
 
 void DeviceResources::PanelSizeChanged(ISizeChangedEventArgs* args) {
     SectionScope lock(DeviceLock);
+    if (IsClosed()) return;
     if (!args) Throw(E_POINTER);
     Size size{};
     ThrowIfFailed(args->get_NewSize(&size));
@@ -513,32 +542,37 @@ void DeviceResources::PanelSizeChanged(ISizeChangedEventArgs* args) {
         LogicalSize = size;
         ThrowIfFailed(CreateSizeDependentResources());
     }
+    // Twice on a change on purpose, as in DpiChanged: the hook count per event is kept.
     ThrowIfFailed(CreateSizeDependentResources());
 }
 
 void DeviceResources::DisplayContentsInvalidated() {
     SectionScope lock(DeviceLock);
+    if (IsClosed()) return;
     ValidateDevice();
 }
 
+// Closed on the way in: the handler's RO_E_CLOSED is no failure of the event.
+HRESULT DeviceResources::UnlessClosed(HRESULT hr) const { return hr == RO_E_CLOSED && IsClosed() ? S_OK : hr; }
+
 HRESULT DeviceResources::DispatchCompositionScaleChanged(ISwapChainPanel* sender, IInspectable* args) {
-    return IsClosed() ? S_OK : OnCompositionScaleChanged(sender, args);
+    return IsClosed() ? S_OK : UnlessClosed(OnCompositionScaleChanged(sender, args));
 }
 
 HRESULT DeviceResources::DispatchPanelSizeChanged(IInspectable* sender, ISizeChangedEventArgs* args) {
-    return IsClosed() ? S_OK : OnPanelSizeChanged(sender, args);
+    return IsClosed() ? S_OK : UnlessClosed(OnPanelSizeChanged(sender, args));
 }
 
 HRESULT DeviceResources::DispatchOrientationChanged(IDisplayInformation* sender, IInspectable* args) {
-    return IsClosed() ? S_OK : OnOrientationChanged(sender, args);
+    return IsClosed() ? S_OK : UnlessClosed(OnOrientationChanged(sender, args));
 }
 
 HRESULT DeviceResources::DispatchDisplayContentsInvalidated(IDisplayInformation* sender, IInspectable* args) {
-    return IsClosed() ? S_OK : OnDisplayContentsInvalidated(sender, args);
+    return IsClosed() ? S_OK : UnlessClosed(OnDisplayContentsInvalidated(sender, args));
 }
 
 HRESULT DeviceResources::DispatchDpiChanged(IDisplayInformation* sender, IInspectable* args) {
-    return IsClosed() ? S_OK : OnDpiChanged(sender, args);
+    return IsClosed() ? S_OK : UnlessClosed(OnDpiChanged(sender, args));
 }
 
 }  // namespace Velnar::Video

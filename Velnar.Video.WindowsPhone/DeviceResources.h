@@ -106,8 +106,9 @@ protected:
     // Lets the driver drop its temporary memory; nothing before a device exists.
     void Trim();
     // For a derived class's Close, after it marked the object closed: removes every
-    // subscription and releases every resource. DeviceLock stays usable for the object's
-    // life; the handlers and the queued binding do nothing from now on.
+    // subscription and releases every resource under DeviceLock (a caller holding the
+    // lock is let go of it). DeviceLock stays usable for the object's life; the handlers
+    // and the queued binding do nothing from now on. Any thread.
     void CloseResources() noexcept;
 
     EventRegistrationToken CompositionScaleChangedToken{};
@@ -171,7 +172,9 @@ private:
     HRESULT DispatchOrientationChanged(plat::IDisplayInformation* sender, IInspectable* args);
     HRESULT DispatchDisplayContentsInvalidated(plat::IDisplayInformation* sender, IInspectable* args);
     HRESULT DispatchDpiChanged(plat::IDisplayInformation* sender, IInspectable* args);
+    HRESULT UnlessClosed(HRESULT hr) const;
 
+    plat::ComPtr<plat::IDisplayInformation> display_;  // the one subscribed to
     bool displaySubscribed_ = false;
     bool panelSubscribed_ = false;
 };

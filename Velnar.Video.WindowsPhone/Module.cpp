@@ -1,5 +1,8 @@
 // The class table of Velnar.Video.WindowsPhone, in its fixed order, and the exports.
 #include "DeviceResources.h"
+#include "VideoRenderer.h"
+#include "internal/StaticsVideoRenderer.h"
+#include "internal/StaticsVideoSource.h"
 
 namespace {
 
@@ -7,6 +10,9 @@ using namespace Velnar::Video;
 
 constexpr rt::ClassEntry kClasses[] = {
     rt::Entry<DeviceResources>(),
+    rt::Entry<Internal::StaticsVideoRenderer>(),
+    rt::Entry<Internal::StaticsVideoSource>(),
+    rt::Entry<VideoRenderer>(),
 };
 
 }  // namespace

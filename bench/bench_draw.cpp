@@ -1,5 +1,6 @@
 // One video frame through the graphics stand-in: clear, DrawBitmap of a 512 x 480
-// picture (a 256 x 240 frame doubled by a filter) into an 800 x 480 target, Present.
+// picture (a 256 x 240 frame doubled by a filter) into an 800 x 480 target, Present;
+// and the cost of a Direct2D member's thread check.
 #include <platform/D2D1.h>
 #include <platform/D3D11.h>
 #include <platform/ComPtr.h>
@@ -79,6 +80,21 @@ void BM_Frame(benchmark::State& state) {
     state.SetLabel(std::string(mode ? "linear" : "nearest") + (state.range(1) ? ", stretched" : ", centred"));
 }
 BENCHMARK(BM_Frame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// One member that does almost nothing, so the factory's thread check is most of it;
+// range(0) is the factory type.
+void BM_CheapMember(benchmark::State& state) {
+    const auto type = static_cast<D2D1_FACTORY_TYPE>(state.range(0));
+    ComPtr<ID2D1Factory2> factory;
+    D2D1CreateFactory(type, ID2D1Factory2::iid, nullptr, factory.PutVoid());
+    const D2D1_ROUNDED_RECT rect{{0, 0, 10, 10}, 2, 2};
+    ComPtr<ID2D1RoundedRectangleGeometry> geometry;
+    factory->CreateRoundedRectangleGeometry(&rect, geometry.Put());
+    D2D1_ROUNDED_RECT read{};
+    for (auto _ : state) benchmark::DoNotOptimize(geometry->GetRoundedRect(&read));
+    state.SetLabel(type == D2D1_FACTORY_TYPE_MULTI_THREADED ? "multi-threaded" : "single-threaded");
+}
+BENCHMARK(BM_CheapMember)->Arg(D2D1_FACTORY_TYPE_SINGLE_THREADED)->Arg(D2D1_FACTORY_TYPE_MULTI_THREADED);
 
 }  // namespace
 

@@ -115,8 +115,30 @@ TEST_F(VNTimerTest, SetElapsedTakesMicroseconds) {
     plat::sim::AdvancePerformanceCounter(15'000);
     ASSERT_EQ(timer->MillisecondsSince(20'000'000, &ms), S_OK);
     EXPECT_EQ(ms, 1);
-    // Far beyond the counter's range: saturates instead of converting an out-of-range double.
-    EXPECT_EQ(timer->SetElapsed(std::numeric_limits<int64_t>::max()), S_OK);
+}
+
+// A span whose counts lie beyond 64 bits saturates at that sign's end of the counter
+// range instead of converting an out-of-range double; the stopwatch then reads it.
+TEST_F(VNTimerTest, SetElapsedBeyondTheCounterRangeSaturates) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        const char* what;
+        int64_t microseconds;
+        int64_t ticks;
+    };
+    const Case cases[] = {
+        {"largest input", kMax, kMax},
+        {"just past 2^63 counts", 922'337'203'685'477'581, kMax},
+        {"2^64 counts, which would wrap to about 0", 1'844'674'407'370'955'162, kMax},
+        {"smallest input", kMin, kMin},
+        {"just past -2^63 counts", -922'337'203'685'477'581, kMin},
+        {"-2^64 counts", -1'844'674'407'370'955'162, kMin},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(timer->SetElapsed(c.microseconds), S_OK) << c.what;
+        EXPECT_EQ(Elapsed(), c.ticks) << c.what;
+    }
 }
 
 TEST_F(VNTimerTest, MillisecondConversions) {

@@ -6,12 +6,18 @@
 #include <platform/Xaml.h>
 
 #include <climits>
+#include <numeric>
 
 namespace {
 
 using namespace test;
 
 constexpr char16_t kKeyboard[] = u"Velnar.Inputs.VNInputKeyboard";
+
+template <class T>
+ComPtr<plat::IVector<T>> VectorFrom(const std::vector<T>& items) {
+    return rt::Make<rt::Vector<T>>(rt::StoredVector<T>(items.begin(), items.end()));
+}
 
 TEST(VNInputSource, RefusesActivation) {
     ComPtr<plat::IActivationFactory> factory;
@@ -127,6 +133,37 @@ TEST_F(KeyboardTest, QueryReadsOneSlotAndNothingOutsideTheBlock) {
         {"raw key slot -1", 0, kDeviceRawKeys, 0, -1, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Query(c.port, c.device, c.index, c.id), c.expected) << c.what;
+}
+
+// Every turbo slot of both ports is on when ports outside the block are read. Above the
+// block lie port 0's turbo phases, then port 1's, and just below it the rotation: a port
+// bound one off would read 1 from them, where the answer is 0.
+TEST_F(KeyboardTest, PortsOutsideTheBlockReadZeroWhileEveryTurboSlotIsOn) {
+    constexpr auto kPlayer1 = static_cast<Presets>(7), kPlayer2 = static_cast<Presets>(8);
+    std::vector<VK> keys1, keys2;
+    std::vector<GB> ids;
+    // Player 1 turbo on A to T, player 2 on the digits and then the keypad digits.
+    for (int32_t id = 0; id < kButtonSlotsPerPort; ++id) {
+        keys1.push_back(static_cast<VK>(0x41 + id));
+        keys2.push_back(static_cast<VK>(id < 10 ? 0x30 + id : 0x60 + id - 10));
+        ids.push_back(static_cast<GB>(id));
+    }
+    ASSERT_EQ(keyboard->SetTurboMapping(kPlayer1, VectorFrom(keys1).Get(), VectorFrom(ids).Get()), S_OK);
+    ASSERT_EQ(keyboard->SetTurboMapping(kPlayer2, VectorFrom(keys2).Get(), VectorFrom(ids).Get()), S_OK);
+    SetPresets(kPlayer1, kPlayer2);
+    ASSERT_EQ(base->put_Rotation(1), S_OK);
+    for (VK key : keys1) ASSERT_TRUE(plat::sim::PressKey(key).handled) << Narrow(plat::ToText(key));
+    for (VK key : keys2) ASSERT_TRUE(plat::sim::PressKey(key).handled) << Narrow(plat::ToText(key));
+    Frame();
+    Frame();  // the default period of 2: every held slot is on from the second frame
+    std::vector<int32_t> all(kPorts * kButtonSlotsPerPort);
+    std::iota(all.begin(), all.end(), 0);
+    ASSERT_EQ(PressedSlots(), all) << "not every turbo slot is on";
+
+    for (int32_t port : {2, 3, -1, -2, INT32_MAX, INT32_MIN})
+        for (int32_t id = 0; id < kButtonSlotsPerPort; ++id)
+            EXPECT_EQ(Query(port, 1, 0, id), 0) << "port " << port << ", id " << id;
+    EXPECT_EQ(PressedSlots(), all) << "the turbo slots left their on phase while the ports were read";
 }
 
 // U holds the turbo slot of port 0's JOYPAD_B; the frame counter starts at 0.

@@ -203,6 +203,11 @@ TEST(Close, EveryMemberKindFailsButIdentityStillWorks) {
 
     EXPECT_TRUE(widget.TryAs<IInspectable>());
     EXPECT_EQ(ClassName(widget.Get()), u"Velnar.Testing.Widget");
+    uint32_t count = 0;
+    GUID* iids = nullptr;
+    EXPECT_EQ(widget->GetIids(&count, &iids), S_OK);
+    EXPECT_EQ(count, 3u);
+    CoTaskMemFree(iids);
     widget->AddRef();
     widget->Release();
 }
@@ -325,16 +330,6 @@ TEST(Statics, InstanceIsOneObjectApartFromActivatedOnes) {
     ComPtr<IWidget> c;
     ASSERT_EQ(again->get_Instance(c.Put()), S_OK);
     EXPECT_TRUE(plat::SameObject(a.Get(), c.Get()));
-}
-
-// DllCanUnloadNow of a loaded component, found the way the platform found it.
-HRESULT CanUnloadNow(const char* library) {
-    void* h = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
-    if (!h) return E_FAIL;
-    auto fn = reinterpret_cast<DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
-    HRESULT hr = fn ? fn() : E_FAIL;
-    dlclose(h);
-    return hr;
 }
 
 TEST(Module, CanUnloadOnlyWithoutLiveObjects) {

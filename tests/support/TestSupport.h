@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <string>
 
 namespace test {
@@ -46,6 +48,16 @@ ComPtr<I> Activate(std::u16string_view className) {
     EXPECT_EQ(hr, S_OK) << Narrow(className);
     if (FAILED(hr)) return nullptr;
     return object.TryAs<I>();
+}
+
+// DllCanUnloadNow of a loaded component, found the way the platform found it.
+inline HRESULT CanUnloadNow(const char* library) {
+    void* h = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+    if (!h) return E_FAIL;
+    auto fn = reinterpret_cast<DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
+    HRESULT hr = fn ? fn() : E_FAIL;
+    dlclose(h);
+    return hr;
 }
 
 }  // namespace test

@@ -7,6 +7,7 @@
 
 #include <platform/Xaml.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -319,6 +320,35 @@ TEST_F(DeviceResourcesTest, DeviceRemovedAtPresentIsRebuiltOnce) {
     EXPECT_EQ(Log(), u"") << "the fault fired once";
 }
 
+TEST_F(DeviceResourcesTest, EveryRemovalReasonIsRebuiltAtTheNextPresent) {
+    struct Case {
+        const char* what;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"hung", [] { sim::RemoveDevices(DXGI_ERROR_DEVICE_HUNG); }},
+        {"reset", [] { sim::RemoveDevices(DXGI_ERROR_DEVICE_RESET); }},
+        {"a driver's internal error", [] { sim::RemoveDevices(DXGI_ERROR_DRIVER_INTERNAL_ERROR); }},
+        {"hung at Present", [] { sim::SetFault(sim::kFaultPresent, DXGI_ERROR_DEVICE_HUNG); }},
+    };
+    auto panel = AttachNew();
+    for (const Case& c : cases) {
+        auto lost = Device();
+        c.lose();
+        ClearLog();
+        EXPECT_EQ(resources_->Present(), S_OK) << c.what << ": a lost device is made again, not a failure";
+        EXPECT_EQ(Log(), kDeviceLostHooks) << c.what;
+        EXPECT_NE(Device(), lost) << c.what;
+        EXPECT_EQ(Device()->GetDeviceRemovedReason(), S_OK) << c.what;
+        ClearLog();
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(resources_->Present(), S_OK) << c.what << ": frame " << frame << " after the loss";
+        EXPECT_EQ(Log(), u"") << c.what << ": the hooks ran once";
+        sim::WaitForUiIdle();
+        EXPECT_TRUE(SameObject(sim::BoundSwapChain(panel.Get()).Get(), Chain().Get())) << c.what;
+    }
+}
+
 TEST_F(DeviceResourcesTest, DeviceResetAtResizeBuffersEndsTheInterruptedRun) {
     AttachNew();
     sim::SetFault(sim::kFaultResizeBuffers, DXGI_ERROR_DEVICE_RESET);
@@ -586,6 +616,108 @@ TEST_F(DeviceResourcesTest, AfterCloseNothingEntersTheLockOrFails) {
     for (const Event& e : events) EXPECT_EQ(e.raise(), S_OK) << e.what << " reaches no closed handler";
 }
 
+TEST_F(DeviceResourcesTest, CloseWhileTheUiThreadHandlesDisplayEvents) {
+    // Close on this thread while the UI thread runs handlers that rebuild under the lock:
+    // each handler finishes before the release or finds the object closed. The sanitizer
+    // builds are what see a release under a running handler.
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        resources_ = Make();
+        auto panel = AttachNew();
+        std::atomic<bool> stop{false};
+        std::atomic<int> raised{0};
+        HRESULT failure = S_OK;
+        std::thread raiser([&] {
+            for (int i = 0; !stop.load(); ++i) {
+                HRESULT hr = S_OK;
+                switch (i % 3) {
+                    case 0: hr = sim::SetLogicalDpi(i % 2 ? 96.0f : 144.0f); break;
+                    case 1: hr = sim::SetCurrentOrientation(i % 2 ? O::Portrait : O::Landscape); break;
+                    default: hr = sim::InvalidateDisplayContents(); break;
+                }
+                if (FAILED(hr) && SUCCEEDED(failure)) failure = hr;
+                raised.fetch_add(1);
+            }
+        });
+        while (raised.load() < round % 4) std::this_thread::yield();  // the close lands at varying points
+        EXPECT_EQ(resources_.As<IClosable>()->Close(), S_OK) << "round " << round;
+        for (const int after = raised.load() + 3; raised.load() < after;) std::this_thread::yield();
+        stop.store(true);
+        raiser.join();
+        EXPECT_EQ(failure, S_OK) << "round " << round << ": a closed object's handlers fail no raise";
+        EXPECT_EQ(Public()->Lock(), RO_E_CLOSED) << "round " << round;
+    }
+}
+
+TEST_F(DeviceResourcesTest, DrawingUnderTheLockNeverOverlapsTheHandlers) {
+    // Its Direct2D factory is single-threaded: the host's frames and the UI thread's
+    // rebuilds must take turns through DeviceLock.
+    std::atomic<int> overlaps{0};
+    sim::SetFailureObserver([&](const FailureInfo& f) {
+        if (f.message && std::string_view(f.message) == "single-threaded Direct2D factory used from two threads at once")
+            ++overlaps;
+    });
+    AttachNew();
+    std::atomic<bool> stop{false};
+    std::thread raiser([&] {
+        for (int i = 0; !stop.load(); ++i) sim::SetLogicalDpi(i % 2 ? 96.0f : 144.0f);
+    });
+    const D2D1_COLOR_F blue{0, 0, 1, 1};
+    for (int frame = 0; frame < 60; ++frame) {
+        if (Public()->Lock() != S_OK) {
+            ADD_FAILURE() << "frame " << frame << ": no lock";
+            break;
+        }
+        auto context = Context();
+        context->BeginDraw();
+        context->Clear(&blue);
+        EXPECT_EQ(context->EndDraw(nullptr, nullptr), S_OK) << "frame " << frame;
+        EXPECT_EQ(resources_->Present(), S_OK) << "frame " << frame;
+        EXPECT_EQ(Public()->Unlock(), S_OK) << "frame " << frame;
+    }
+    stop.store(true);
+    raiser.join();
+    sim::SetFailureObserver({});
+    EXPECT_EQ(overlaps.load(), 0);
+}
+
+TEST_F(DeviceResourcesTest, CloseWhileHoldingTheLockLetsAWaitingHandlerThrough) {
+    AttachNew();
+    ASSERT_EQ(Public()->Lock(), S_OK);
+    HRESULT raised = E_FAIL;
+    std::thread raiser([&] { raised = sim::SetLogicalDpi(144); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the handler waits for the lock meanwhile
+    ASSERT_EQ(resources_.As<IClosable>()->Close(), S_OK);
+    raiser.join();  // would never return if Close kept the lock: Unlock now refuses
+    EXPECT_EQ(raised, S_OK);
+    EXPECT_EQ(Public()->Unlock(), RO_E_CLOSED);
+    EXPECT_EQ(Count(u"OnSizeDependentResourcesCreated"), 0) << "the handler found the object closed";
+}
+
+TEST_F(DeviceResourcesTest, DisplayLookupsStayOnTheUiThread) {
+    auto panel = sim::CreateSwapChainPanel(480, 800);
+    EXPECT_EQ(Public()->SetSwapChainPanel(panel.Get()), E_NOTFOUND) << "no current view on this thread";
+    EXPECT_EQ(Log(), u"") << "nothing was built";
+    EXPECT_FALSE(Device());
+
+    const char* const events[] = {"OrientationChanged", "DpiChanged", "DisplayContentsInvalidated"};
+    int before[std::size(events)];
+    for (size_t i = 0; i < std::size(events); ++i) before[i] = sim::DisplayHandlerCount(events[i]);
+    AttachNew();
+    for (size_t i = 0; i < std::size(events); ++i)
+        EXPECT_EQ(sim::DisplayHandlerCount(events[i]), before[i] + 1) << events[i];
+    ASSERT_EQ(resources_.As<IClosable>()->Close(), S_OK) << "on this thread, which has no view";
+    for (size_t i = 0; i < std::size(events); ++i)
+        EXPECT_EQ(sim::DisplayHandlerCount(events[i]), before[i]) << events[i] << ": unsubscribed by Close";
+
+    resources_ = Make();
+    AttachNew();
+    EXPECT_EQ(Public()->SetSwapChainPanel(nullptr), S_OK) << "a release needs no view";
+    EXPECT_EQ(Log(), u"OnReleased");
+    for (size_t i = 0; i < std::size(events); ++i)
+        EXPECT_EQ(sim::DisplayHandlerCount(events[i]), before[i]) << events[i] << ": unsubscribed by the release";
+}
+
 TEST_F(DeviceResourcesTest, NothingIsLeftAliveAfterRelease) {
     {
         auto warm = sim::CreateSwapChainPanel(10, 10);
@@ -605,6 +737,21 @@ TEST_F(DeviceResourcesTest, NothingIsLeftAliveAfterRelease) {
     }
     sim::WaitForUiIdle();
     EXPECT_EQ(sim::LiveObjectCount(), baseline);
+}
+
+TEST_F(DeviceResourcesTest, ReleasedWithoutCloseIsClosedAndLeavesNoSubscription) {
+    // The subclass adds IClosable one level up; its final release still closes it, so the
+    // long-lived display and panel objects keep no handler of a dead object.
+    const int before = sim::DisplayHandlerCount("DpiChanged");
+    auto panel = AttachNew();
+    EXPECT_EQ(sim::DisplayHandlerCount("DpiChanged"), before + 1);
+    resources_ = nullptr;
+    sim::WaitForUiIdle();
+    EXPECT_EQ(sim::DisplayHandlerCount("DpiChanged"), before) << "the close body unsubscribed";
+    EXPECT_EQ(sim::SetLogicalDpi(144), S_OK);
+    panel = nullptr;
+    sim::WaitForUiIdle();
+    EXPECT_EQ(test::CanUnloadNow(Velnar::Testing::kTestVideoLibrary), S_OK);
 }
 
 }  // namespace

@@ -178,22 +178,43 @@ TEST_F(Graphics, DeviceLossReachesPresentResizeAndDrawing) {
     struct Case {
         const char* what;
         std::function<void()> lose;
-        HRESULT reason;
+        HRESULT reason;  // what GetDeviceRemovedReason answers
+        HRESULT calls;   // what Present and ResizeBuffers answer
     };
     const Case cases[] = {
-        {"marked removed", [] { sim::RemoveDevices(DXGI_ERROR_DEVICE_REMOVED); }, DXGI_ERROR_DEVICE_REMOVED},
-        {"reset reported by Present", [] { sim::SetFault(sim::kFaultPresent, DXGI_ERROR_DEVICE_RESET); },
+        {"marked removed", [] { sim::RemoveDevices(DXGI_ERROR_DEVICE_REMOVED); }, DXGI_ERROR_DEVICE_REMOVED,
+         DXGI_ERROR_DEVICE_REMOVED},
+        {"marked hung", [] { sim::RemoveDevices(DXGI_ERROR_DEVICE_HUNG); }, DXGI_ERROR_DEVICE_HUNG,
+         DXGI_ERROR_DEVICE_REMOVED},
+        {"marked reset", [] { sim::RemoveDevices(DXGI_ERROR_DEVICE_RESET); }, DXGI_ERROR_DEVICE_RESET,
          DXGI_ERROR_DEVICE_RESET},
+        {"a driver's internal error", [] { sim::RemoveDevices(DXGI_ERROR_DRIVER_INTERNAL_ERROR); },
+         DXGI_ERROR_DRIVER_INTERNAL_ERROR, DXGI_ERROR_DEVICE_REMOVED},
+        {"reset reported by Present", [] { sim::SetFault(sim::kFaultPresent, DXGI_ERROR_DEVICE_RESET); },
+         DXGI_ERROR_DEVICE_RESET, DXGI_ERROR_DEVICE_RESET},
+        {"hung at Present", [] { sim::SetFault(sim::kFaultPresent, DXGI_ERROR_DEVICE_HUNG); }, DXGI_ERROR_DEVICE_HUNG,
+         DXGI_ERROR_DEVICE_REMOVED},
     };
     for (const Case& c : cases) {
         ComPtr<ID3D11Device> device = NewDevice();
         ComPtr<IDXGISwapChain1> chain = NewSwapChain(device.Get(), 8, 8);
         ASSERT_EQ(device->GetDeviceRemovedReason(), S_OK) << c.what;
         c.lose();
-        EXPECT_EQ(chain->Present(1, 0), c.reason) << c.what;
+        EXPECT_EQ(chain->Present(1, 0), c.calls) << c.what;
         EXPECT_EQ(device->GetDeviceRemovedReason(), c.reason) << c.what << ": the device stays lost";
-        EXPECT_EQ(chain->Present(1, 0), c.reason) << c.what;
-        EXPECT_EQ(chain->ResizeBuffers(2, 4, 4, DXGI_FORMAT_UNKNOWN, 0), c.reason) << c.what;
+        EXPECT_EQ(chain->Present(1, 0), c.calls) << c.what;
+        EXPECT_EQ(chain->ResizeBuffers(2, 4, 4, DXGI_FORMAT_UNKNOWN, 0), c.calls) << c.what;
+        ComPtr<IDXGISwapChain1> another;
+        {
+            ComPtr<IDXGIAdapter> adapter;
+            device.As<IDXGIDevice3>()->GetAdapter(adapter.Put());
+            ComPtr<IDXGIFactory2> factory;
+            adapter->GetParent(IDXGIFactory2::iid, factory.PutVoid());
+            DXGI_SWAP_CHAIN_DESC1 desc{};
+            chain->GetDesc1(&desc);
+            EXPECT_EQ(factory->CreateSwapChainForComposition(device.Get(), &desc, nullptr, another.Put()), c.calls)
+                << c.what << ": no new swap chain over a lost device";
+        }
         Direct2D d2d(device.Get());
         ComPtr<ID3D11Texture2D> buffer;
         chain->GetBuffer(0, ID3D11Texture2D::iid, buffer.PutVoid());
@@ -273,8 +294,10 @@ TEST_F(Graphics, DisplayInformationIsOneObjectReachedByName) {
     ComPtr<IDisplayInformationStatics> statics = DisplayStatics();
     ASSERT_TRUE(statics);
     ComPtr<IDisplayInformation> a, b;
-    ASSERT_EQ(statics->GetForCurrentView(a.Put()), S_OK);
-    ASSERT_EQ(statics->GetForCurrentView(b.Put()), S_OK);
+    sim::RunOnUiThread([&] {
+        ASSERT_EQ(statics->GetForCurrentView(a.Put()), S_OK);
+        ASSERT_EQ(statics->GetForCurrentView(b.Put()), S_OK);
+    });
     EXPECT_EQ(a, b);
     ComPtr<IInspectable> instance;
     EXPECT_EQ(statics.As<IActivationFactory>()->ActivateInstance(instance.Put()), E_NOTIMPL);
@@ -300,6 +323,25 @@ TEST_F(Graphics, DisplayInformationIsOneObjectReachedByName) {
     sim::InvalidateDisplayContents();
     EXPECT_EQ(orientationEvents, 1);
     EXPECT_EQ(invalidations, 1);
+}
+
+TEST_F(Graphics, DisplayInformationOfTheCurrentViewOnlyOnTheUiThread) {
+    ComPtr<IDisplayInformationStatics> statics = DisplayStatics();
+    ComPtr<IDisplayInformation> here, worker, ui;
+    EXPECT_EQ(statics->GetForCurrentView(here.Put()), E_NOTFOUND) << "the test's thread has no view";
+    EXPECT_FALSE(here);
+    HRESULT onWorker = S_OK;
+    std::thread([&] { onWorker = statics->GetForCurrentView(worker.Put()); }).join();
+    EXPECT_EQ(onWorker, E_NOTFOUND);
+    EXPECT_FALSE(worker);
+    HRESULT onUi = E_FAIL;
+    sim::RunOnUiThread([&] { onUi = statics->GetForCurrentView(ui.Put()); });
+    ASSERT_EQ(onUi, S_OK);
+    ASSERT_TRUE(ui);
+    float dpi = 0;
+    EXPECT_EQ(ui->get_LogicalDpi(&dpi), S_OK) << "the object itself answers on any thread";
+    EXPECT_EQ(dpi, 96.0f);
+    EXPECT_EQ(statics->GetForCurrentView(nullptr), E_POINTER);
 }
 
 TEST_F(Graphics, ImagingFactoryCreationChecksBothCodes) {
@@ -406,7 +448,7 @@ TEST_F(Graphics, ImagingBitmapCopiesAndLocksOneWriterAtATime) {
 
 TEST_F(Graphics, NothingIsLeftAlive) {
     NewImagingFactory();  // the process-wide objects exist from here on
-    DisplayStatics()->GetForCurrentView(ComPtr<IDisplayInformation>().Put());
+    sim::RunOnUiThread([] { DisplayStatics()->GetForCurrentView(ComPtr<IDisplayInformation>().Put()); });
     ComPtr<IDWriteFactory2> warm = NewWriteFactory();
     const int baseline = sim::LiveObjectCount();
     {

@@ -614,8 +614,13 @@ inline void D2D1MakeRotateMatrix(float angle, D2D1_POINT_2F center, D2D1_MATRIX_
 }  // namespace plat
 
 extern "C" {
-// options may be null (no debug layer). Either factory type works; neither is
-// serialized by this stand-in.
+// options may be null (no debug layer). The objects of a multi-threaded factory (the
+// factory, its devices, contexts, geometries, brushes, bitmaps, effects) run one member
+// at a time. A single-threaded factory's objects may be used from any thread, but from
+// one at a time: a member entered while another thread is inside one of them is
+// reported to the failure observer (sim::SetFailureObserver) with RPC_E_WRONG_THREAD,
+// the message "single-threaded Direct2D factory used from two threads at once" and the
+// late member as the place, and then waits for the other thread to leave it.
 PLAT_API HRESULT D2D1CreateFactory(plat::D2D1_FACTORY_TYPE type, REFIID riid, const plat::D2D1_FACTORY_OPTIONS* options,
                                    void** factory);
 }

@@ -181,7 +181,8 @@ struct ID3D11Device : IUnknown {
                                            ID3D11DepthStencilView** view) = 0;
     virtual HRESULT GetFeatureLevel(D3D_FEATURE_LEVEL* level) = 0;
     virtual HRESULT GetCreationFlags(uint32_t* flags) = 0;
-    // S_OK while the device works; DXGI_ERROR_DEVICE_REMOVED, _RESET or _HUNG once lost.
+    // S_OK while the device works; once lost, the reason it was lost with
+    // (DXGI_ERROR_DEVICE_REMOVED, _HUNG, _RESET or _DRIVER_INTERNAL_ERROR).
     virtual HRESULT GetDeviceRemovedReason() = 0;
     virtual HRESULT GetImmediateContext(ID3D11DeviceContext** context) = 0;
 };

@@ -2,9 +2,13 @@
 // interfaces (IUnknown-based); each names the interface it extends in BaseInterface.
 //
 // Fault points (sim::SetFault): "CreateDXGIFactory1", "DXGIFactory.CreateSwapChainForComposition",
-// "SwapChain.Present", "SwapChain.ResizeBuffers". A Present or ResizeBuffers fault with
-// DXGI_ERROR_DEVICE_REMOVED or DXGI_ERROR_DEVICE_RESET also marks the device removed with
-// that reason, as a real loss would.
+// "SwapChain.Present", "SwapChain.ResizeBuffers". A Present or ResizeBuffers fault with a
+// removal reason (DXGI_ERROR_DEVICE_REMOVED, _HUNG, _RESET, _DRIVER_INTERNAL_ERROR) removes
+// the device with that reason, as a real loss would, and the call answers as below.
+//
+// A removed device: GetDeviceRemovedReason answers the reason; Present, ResizeBuffers and
+// CreateSwapChainForComposition answer DXGI_ERROR_DEVICE_RESET for a reset and
+// DXGI_ERROR_DEVICE_REMOVED for every other reason (never _HUNG itself).
 #pragma once
 
 #include <platform/Abi.h>
@@ -16,6 +20,7 @@ constexpr HRESULT DXGI_ERROR_UNSUPPORTED = static_cast<HRESULT>(0x887A0004);
 constexpr HRESULT DXGI_ERROR_DEVICE_REMOVED = static_cast<HRESULT>(0x887A0005);
 constexpr HRESULT DXGI_ERROR_DEVICE_HUNG = static_cast<HRESULT>(0x887A0006);
 constexpr HRESULT DXGI_ERROR_DEVICE_RESET = static_cast<HRESULT>(0x887A0007);
+constexpr HRESULT DXGI_ERROR_DRIVER_INTERNAL_ERROR = static_cast<HRESULT>(0x887A0020);
 
 namespace plat {
 
@@ -223,8 +228,8 @@ struct IDXGISwapChain : IDXGIDeviceSubObject {
     using BaseInterface = IDXGIDeviceSubObject;
     static constexpr GUID iid{0x5A1DC10F, 0x4E00, 0x4A00, {0x90, 0x01, 0x00, 0x00, 0x00, 0x00, 0xC1, 0x0F}};
     // Shows the back buffer: the panel the swap chain is bound to shows it from now on.
-    // A sync interval above 4 is DXGI_ERROR_INVALID_CALL; a removed device answers its
-    // removed reason. Nothing waits for a vertical blank.
+    // A sync interval above 4 is DXGI_ERROR_INVALID_CALL; a removed device answers
+    // DXGI_ERROR_DEVICE_REMOVED or _RESET (see above). Nothing waits for a vertical blank.
     virtual HRESULT Present(uint32_t syncInterval, uint32_t flags) = 0;
     // Buffer 0 is the back buffer (an ID3D11Texture2D that is also an IDXGISurface2).
     virtual HRESULT GetBuffer(uint32_t buffer, REFIID riid, void** surface) = 0;

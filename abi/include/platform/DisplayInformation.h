@@ -1,6 +1,8 @@
 // Display information of the current view ("Windows.Graphics.Display.DisplayInformation"):
 // logical DPI, native and current orientation, and their events. The simulation drives
-// the values (sim/Graphics.h); every event arrives on the UI thread.
+// the values (sim/Graphics.h); every event arrives on the UI thread. Only the UI thread
+// has a view: GetForCurrentView fails elsewhere. The object it answers, its members and
+// the statics' event members work on any thread.
 //
 // Fault points (sim::SetFault): "DisplayInformation.GetForCurrentView".
 #pragma once
@@ -39,7 +41,8 @@ struct IDisplayInformation : IInspectable {
 // The statics of the class, answered by its activation factory.
 struct IDisplayInformationStatics : IInspectable {
     static constexpr GUID iid{0x5A1DD502, 0x4E00, 0x4A00, {0x90, 0x01, 0x00, 0x00, 0x00, 0x00, 0xD5, 0x02}};
-    // The one view's object: the same on every call.
+    // The one view's object, the same on every call, on the UI thread; on a thread
+    // without a view (any other) E_NOTFOUND, as there is no view to answer for.
     virtual HRESULT GetForCurrentView(IDisplayInformation** value) = 0;
     // Static event; its sender is the current view's object.
     virtual HRESULT add_DisplayContentsInvalidated(DisplayInformationEventHandler* handler,

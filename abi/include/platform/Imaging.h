@@ -3,7 +3,8 @@
 //
 // Fault points (sim::SetFault): "CoCreateInstanceFromApp" (the call fails with the code),
 // "CoCreateInstanceFromApp.Interface" (the call answers CO_S_NOTALLINTERFACES and each
-// requested interface fails with the code), "ImagingFactory.CreateBitmapFromMemory".
+// requested interface fails with the code), "ImagingFactory.CreateBitmapFromMemory",
+// "ImagingBitmap.Lock".
 #pragma once
 
 #include <platform/Abi.h>

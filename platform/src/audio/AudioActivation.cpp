@@ -22,12 +22,13 @@ public:
         if (!activateResult || !activatedInterface) return E_POINTER;
         *activateResult = E_FAIL;
         *activatedInterface = nullptr;
-        if (HRESULT fault = CheckFault("IActivateAudioInterfaceAsyncOperation.GetActivateResult"); FAILED(fault))
-            return fault;
-        if (!done_.load(std::memory_order_acquire)) return E_ILLEGAL_METHOD_CALL;
-        *activateResult = code_;
-        activated_.CopyTo(activatedInterface);
-        return S_OK;
+        return rt::Guard([&]() -> HRESULT {
+            FaultPoint("IActivateAudioInterfaceAsyncOperation.GetActivateResult");
+            if (!done_.load(std::memory_order_acquire)) return E_ILLEGAL_METHOD_CALL;
+            *activateResult = code_;
+            activated_.CopyTo(activatedInterface);
+            return S_OK;
+        });
     }
 
     void MarkDone() { done_.store(true, std::memory_order_release); }
@@ -115,13 +116,17 @@ Worker& TheWorker() {
     return worker;
 }
 
-HRESULT ActivationCode(std::u16string_view deviceId, REFIID riid) {
-    if (HRESULT fault = CheckFault("ActivateAudioInterfaceAsync.Activation"); FAILED(fault)) return fault;
-    if (deviceId != sim::kDefaultAudioRenderId) return E_NOTFOUND;
-    if (riid != IAudioClient::iid && riid != IAudioClient2::iid) return E_NOINTERFACE;
-    Device& d = TheDevice();
-    std::lock_guard lock(d.mutex);
-    return d.removed ? AUDCLNT_E_DEVICE_INVALIDATED : S_OK;
+// The code the operation will carry, a fault of its own point included: the call that
+// starts the activation succeeds all the same.
+HRESULT ActivationCode(std::u16string_view deviceId, REFIID riid) noexcept {
+    return rt::Guard([&]() -> HRESULT {
+        FaultPoint("ActivateAudioInterfaceAsync.Activation");
+        if (deviceId != sim::kDefaultAudioRenderId) return E_NOTFOUND;
+        if (riid != IAudioClient::iid && riid != IAudioClient2::iid) return E_NOINTERFACE;
+        Device& d = TheDevice();
+        std::lock_guard lock(d.mutex);
+        return d.removed ? AUDCLNT_E_DEVICE_INVALIDATED : S_OK;
+    });
 }
 
 }  // namespace
@@ -139,8 +144,8 @@ extern "C" HRESULT ActivateAudioInterfaceAsync(const char16_t* deviceInterfacePa
     *activationOperation = nullptr;
     if (!deviceInterfacePath || !completionHandler) return E_POINTER;
     if (activationParams) return E_INVALIDARG;
-    if (HRESULT fault = plat::detail::CheckFault("ActivateAudioInterfaceAsync"); FAILED(fault)) return fault;
     return rt::Guard([&] {
+        plat::detail::FaultPoint("ActivateAudioInterfaceAsync");
         HRESULT code = ActivationCode(deviceInterfacePath, riid);
         auto operation = rt::Make<ActivationOperation>(code, SUCCEEDED(code) ? MakeAudioClient() : nullptr);
         TheWorker().Post({operation, plat::ComPtr<plat::IActivateAudioInterfaceCompletionHandler>(completionHandler)});

@@ -17,7 +17,7 @@ public:
     HRESULT GetDefaultAudioRenderId(AudioDeviceRole role, HSTRING* deviceId) override {
         return Call(deviceId, [&] {
             if (role != AudioDeviceRole::Default && role != AudioDeviceRole::Communications) Throw(E_INVALIDARG);
-            ThrowIfFailed(CheckFault("MediaDevice.GetDefaultAudioRenderId"));
+            FaultPoint("MediaDevice.GetDefaultAudioRenderId");
             audio::Device& d = audio::TheDevice();
             std::lock_guard lock(d.mutex);
             if (d.removed) Throw(E_NOTFOUND);

@@ -4,6 +4,7 @@
 
 #include "core/Builtins.h"
 #include "core/Faults.h"
+#include "core/UiThread.h"
 
 #include <platform/DisplayInformation.h>
 #include <platform/sim/Graphics.h>
@@ -70,6 +71,7 @@ public:
     HRESULT GetForCurrentView(IDisplayInformation** value) override {
         return Call(value, [] {
             ThrowIfFailed(CheckFault("DisplayInformation.GetForCurrentView"));
+            if (!IsUiThread()) Throw(E_NOTFOUND);  // the UI thread's view is the only one
             return ComPtr<IDisplayInformation>(&Display());
         });
     }
@@ -131,5 +133,13 @@ HRESULT InvalidateDisplayContents() {
 }
 
 void SetNativeOrientation(DisplayOrientations orientation) { detail::Display().native_.store(orientation); }
+
+int DisplayHandlerCount(std::string_view event) {
+    auto& d = detail::Display();
+    if (event == "OrientationChanged") return static_cast<int>(d.orientationChanged_.Count());
+    if (event == "DpiChanged") return static_cast<int>(d.dpiChanged_.Count());
+    if (event == "DisplayContentsInvalidated") return static_cast<int>(d.contentsInvalidated_.Count());
+    return -1;
+}
 
 }  // namespace plat::sim

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/D3D.h"
+#include "graphics/FactoryThreading.h"
 
 #include <platform/D2D1.h>
 #include <platform/Imaging.h>
@@ -66,6 +67,7 @@ public:
     virtual const Outline& Shape() const = 0;
     virtual bool Ready() const { return true; }
     D2DFactory* Factory() const { return factory_.Get(); }
+    FactoryThreading& Threading() const;
 
     HRESULT Bounds(const D2D1_MATRIX_3X2_F* transform, D2D1_RECT_F* bounds) const;
     HRESULT Contains(D2D1_POINT_2F point, const D2D1_MATRIX_3X2_F* transform, float tolerance, bool* contains) const;
@@ -83,14 +85,17 @@ public:
     using GeometryCore::GeometryCore;
     HRESULT GetFactory(ID2D1Factory** factory) override;
     HRESULT GetBounds(const D2D1_MATRIX_3X2_F* transform, D2D1_RECT_F* bounds) override {
+        FactoryThreading::Scope scope(Threading());
         return Bounds(transform, bounds);
     }
     HRESULT FillContainsPoint(D2D1_POINT_2F point, const D2D1_MATRIX_3X2_F* transform, float tolerance,
                               bool* contains) override {
+        FactoryThreading::Scope scope(Threading());
         return Contains(point, transform, tolerance, contains);
     }
     HRESULT CombineWithGeometry(ID2D1Geometry* input, D2D1_COMBINE_MODE mode, const D2D1_MATRIX_3X2_F* transform,
                                 float tolerance, ID2D1SimplifiedGeometrySink* sink) override {
+        FactoryThreading::Scope scope(Threading());
         return Combine(input, mode, transform, tolerance, sink);
     }
 };
@@ -246,12 +251,19 @@ CairoSurface RenderImage(ID2D1Image* image, int depth);
 
 class D2DFactory final : public rt::Object<D2DFactory, ID2D1Factory2, rt::NonAgile> {
 public:
+    explicit D2DFactory(D2D1_FACTORY_TYPE type) : threading_(type) {}
     HRESULT CreateRoundedRectangleGeometry(const D2D1_ROUNDED_RECT* rect,
                                            ID2D1RoundedRectangleGeometry** geometry) override;
     HRESULT CreateEllipseGeometry(const D2D1_ELLIPSE* ellipse, ID2D1EllipseGeometry** geometry) override;
     HRESULT CreatePathGeometry(ID2D1PathGeometry** geometry) override;
     HRESULT CreateDevice(IDXGIDevice* dxgiDevice, ID2D1Device** device) override;
     HRESULT CreateDevice(IDXGIDevice* dxgiDevice, ID2D1Device1** device) override;
+
+    // Shared by everything the factory made, which all hold the factory.
+    FactoryThreading& Threading() { return threading_; }
+
+private:
+    FactoryThreading threading_;
 };
 
 class D2DDevice final : public rt::Object<D2DDevice, ID2D1Device1, rt::NonAgile> {
@@ -263,6 +275,7 @@ public:
     HRESULT CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS options, ID2D1DeviceContext1** context) override;
 
     D2DFactory* Factory() const { return factory_.Get(); }
+    FactoryThreading& Threading() const { return factory_->Threading(); }
     Device* Direct3D() const { return device_.Get(); }
 
 private:

@@ -1,5 +1,6 @@
 // Direct2D factory, device, device context, bitmaps and brushes; drawing through Cairo.
 #include "graphics/D2D.h"
+#include "graphics/MadeBitmaps.h"
 #include "graphics/Text.h"
 
 #include <algorithm>
@@ -86,35 +87,41 @@ SolidColorBrush::SolidColorBrush(ComPtr<D2DDevice> device, const D2D1_COLOR_F& c
 HRESULT SolidColorBrush::GetFactory(ID2D1Factory** factory) { return device_->GetFactory(factory); }
 
 HRESULT SolidColorBrush::SetOpacity(float opacity) {
+    FactoryThreading::Scope scope(device_->Threading());
     opacity_ = opacity;
     return S_OK;
 }
 
 HRESULT SolidColorBrush::GetOpacity(float* opacity) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!opacity) return E_POINTER;
     *opacity = opacity_;
     return S_OK;
 }
 
 HRESULT SolidColorBrush::SetTransform(const D2D1_MATRIX_3X2_F* transform) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!transform) return E_INVALIDARG;
     transform_ = *transform;
     return S_OK;
 }
 
 HRESULT SolidColorBrush::GetTransform(D2D1_MATRIX_3X2_F* transform) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!transform) return E_POINTER;
     *transform = transform_;
     return S_OK;
 }
 
 HRESULT SolidColorBrush::SetColor(const D2D1_COLOR_F* color) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!color) return E_INVALIDARG;
     color_ = *color;
     return S_OK;
 }
 
 HRESULT SolidColorBrush::GetColor(D2D1_COLOR_F* color) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!color) return E_POINTER;
     *color = color_;
     return S_OK;
@@ -147,24 +154,28 @@ Bitmap::Bitmap(ComPtr<D2DDevice> device, D2D1_SIZE_U size, D2D1_PIXEL_FORMAT for
 HRESULT Bitmap::GetFactory(ID2D1Factory** factory) { return device_->GetFactory(factory); }
 
 HRESULT Bitmap::GetSize(D2D1_SIZE_F* size) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!size) return E_POINTER;
     *size = {size_.width * 96.0f / dpiX_, size_.height * 96.0f / dpiY_};
     return S_OK;
 }
 
 HRESULT Bitmap::GetPixelSize(D2D1_SIZE_U* size) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!size) return E_POINTER;
     *size = size_;
     return S_OK;
 }
 
 HRESULT Bitmap::GetPixelFormat(D2D1_PIXEL_FORMAT* format) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!format) return E_POINTER;
     *format = format_;
     return S_OK;
 }
 
 HRESULT Bitmap::GetDpi(float* dpiX, float* dpiY) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!dpiX || !dpiY) return E_POINTER;
     *dpiX = dpiX_;
     *dpiY = dpiY_;
@@ -172,6 +183,7 @@ HRESULT Bitmap::GetDpi(float* dpiX, float* dpiY) {
 }
 
 HRESULT Bitmap::CopyFromMemory(const D2D1_RECT_U* dstRect, const void* srcData, uint32_t pitch) {
+    FactoryThreading::Scope scope(device_->Threading());
     D2D1_RECT_U r = dstRect ? *dstRect : D2D1_RECT_U{0, 0, size_.width, size_.height};
     if (r.left > r.right || r.top > r.bottom || r.right > size_.width || r.bottom > size_.height) return E_INVALIDARG;
     const uint32_t rowBytes = (r.right - r.left) * 4;
@@ -186,12 +198,14 @@ HRESULT Bitmap::CopyFromMemory(const D2D1_RECT_U* dstRect, const void* srcData, 
 }
 
 HRESULT Bitmap::GetOptions(D2D1_BITMAP_OPTIONS* options) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!options) return E_POINTER;
     *options = options_;
     return S_OK;
 }
 
 HRESULT Bitmap::GetSurface(IDXGISurface** surface) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!surface) return E_POINTER;
     *surface = nullptr;
     if (!texture_) return D2DERR_UNSUPPORTED_OPERATION;
@@ -203,6 +217,7 @@ HRESULT Bitmap::GetSurface(IDXGISurface** surface) {
 
 HRESULT D2DFactory::CreateRoundedRectangleGeometry(const D2D1_ROUNDED_RECT* rect,
                                                    ID2D1RoundedRectangleGeometry** geometry) {
+    FactoryThreading::Scope scope(threading_);
     return NativeCall(geometry, [&] {
         if (!rect) return E_INVALIDARG;
         return HandOut(rt::Make<RoundedRectangleGeometry>(ComPtr<D2DFactory>(this), *rect), geometry);
@@ -210,6 +225,7 @@ HRESULT D2DFactory::CreateRoundedRectangleGeometry(const D2D1_ROUNDED_RECT* rect
 }
 
 HRESULT D2DFactory::CreateEllipseGeometry(const D2D1_ELLIPSE* ellipse, ID2D1EllipseGeometry** geometry) {
+    FactoryThreading::Scope scope(threading_);
     return NativeCall(geometry, [&] {
         if (!ellipse) return E_INVALIDARG;
         return HandOut(rt::Make<EllipseGeometry>(ComPtr<D2DFactory>(this), *ellipse), geometry);
@@ -217,6 +233,7 @@ HRESULT D2DFactory::CreateEllipseGeometry(const D2D1_ELLIPSE* ellipse, ID2D1Elli
 }
 
 HRESULT D2DFactory::CreatePathGeometry(ID2D1PathGeometry** geometry) {
+    FactoryThreading::Scope scope(threading_);
     return NativeCall(geometry, [&] {
         CheckFaultPoint("D2DFactory.CreatePathGeometry");
         return HandOut(rt::Make<PathGeometry>(ComPtr<D2DFactory>(this)), geometry);
@@ -224,6 +241,7 @@ HRESULT D2DFactory::CreatePathGeometry(ID2D1PathGeometry** geometry) {
 }
 
 HRESULT D2DFactory::CreateDevice(IDXGIDevice* dxgiDevice, ID2D1Device1** device) {
+    FactoryThreading::Scope scope(threading_);
     return NativeCall(device, [&] {
         Device* d = ImplOf<Device>(dxgiDevice);
         if (!d) return E_INVALIDARG;
@@ -241,12 +259,14 @@ HRESULT D2DFactory::CreateDevice(IDXGIDevice* dxgiDevice, ID2D1Device** device) 
 }
 
 HRESULT D2DDevice::GetFactory(ID2D1Factory** factory) {
+    FactoryThreading::Scope scope(Threading());
     if (!factory) return E_POINTER;
     ComPtr<ID2D1Factory>(factory_.Get()).CopyTo(factory);
     return S_OK;
 }
 
 HRESULT D2DDevice::CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS options, ID2D1DeviceContext1** context) {
+    FactoryThreading::Scope scope(Threading());
     return NativeCall(context, [&] {
         if (options > D2D1_DEVICE_CONTEXT_OPTIONS_ENABLE_MULTITHREADED_OPTIMIZATIONS) return E_INVALIDARG;
         CheckFaultPoint("D2DDevice.CreateDeviceContext");
@@ -269,6 +289,7 @@ DeviceContext::~DeviceContext() { EndPass(); }
 HRESULT DeviceContext::GetFactory(ID2D1Factory** factory) { return device_->GetFactory(factory); }
 
 HRESULT DeviceContext::GetDevice(ID2D1Device** device) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!device) return E_POINTER;
     ComPtr<ID2D1Device>(device_.Get()).CopyTo(device);
     return S_OK;
@@ -276,6 +297,7 @@ HRESULT DeviceContext::GetDevice(ID2D1Device** device) {
 
 HRESULT DeviceContext::CreateBitmap(D2D1_SIZE_U size, const void* srcData, uint32_t pitch,
                                     const D2D1_BITMAP_PROPERTIES* properties, ID2D1Bitmap** bitmap) {
+    FactoryThreading::Scope scope(device_->Threading());
     return NativeCall(bitmap, [&]() -> HRESULT {
         if (!properties) return E_INVALIDARG;
         D2D1_PIXEL_FORMAT format;
@@ -288,12 +310,14 @@ HRESULT DeviceContext::CreateBitmap(D2D1_SIZE_U size, const void* srcData, uint3
         CheckFaultPoint("D2DContext.CreateBitmap");
         auto made = rt::Make<Bitmap>(device_, size, format, dpiX, dpiY, D2D1_BITMAP_OPTIONS_NONE, nullptr);
         if (srcData) ThrowIfFailed(made->CopyFromMemory(nullptr, srcData, pitch));
+        RecordBitmap({false, size.width, size.height, pitch, uint64_t(pitch) * size.height});
         return HandOut(std::move(made), bitmap);
     });
 }
 
 HRESULT DeviceContext::CreateBitmapFromDxgiSurface(IDXGISurface* surface, const D2D1_BITMAP_PROPERTIES1* properties,
                                                    ID2D1Bitmap1** bitmap) {
+    FactoryThreading::Scope scope(device_->Threading());
     return NativeCall(bitmap, [&]() -> HRESULT {
         Texture* texture = ImplOf<Texture>(surface);
         if (!texture) return E_INVALIDARG;
@@ -325,6 +349,7 @@ HRESULT DeviceContext::CreateBitmapFromDxgiSurface(IDXGISurface* surface, const 
 
 HRESULT DeviceContext::CreateSolidColorBrush(const D2D1_COLOR_F* color, const D2D1_BRUSH_PROPERTIES* properties,
                                              ID2D1SolidColorBrush** brush) {
+    FactoryThreading::Scope scope(device_->Threading());
     return NativeCall(brush, [&] {
         if (!color) return E_INVALIDARG;
         CheckFaultPoint("D2DContext.CreateSolidColorBrush");
@@ -333,6 +358,7 @@ HRESULT DeviceContext::CreateSolidColorBrush(const D2D1_COLOR_F* color, const D2
 }
 
 HRESULT DeviceContext::CreateEffect(const GUID& effectId, ID2D1Effect** effect) {
+    FactoryThreading::Scope scope(device_->Threading());
     return NativeCall(effect, [&] {
         EffectKind kind;
         if (effectId == CLSID_D2D1BitmapSource)
@@ -349,6 +375,7 @@ HRESULT DeviceContext::CreateEffect(const GUID& effectId, ID2D1Effect** effect) 
 }
 
 HRESULT DeviceContext::SetTarget(ID2D1Image* image) {
+    FactoryThreading::Scope scope(device_->Threading());
     ComPtr<Bitmap> bitmap;
     if (image) {
         Bitmap* b = ImplOf<Bitmap>(image);
@@ -363,42 +390,49 @@ HRESULT DeviceContext::SetTarget(ID2D1Image* image) {
 }
 
 HRESULT DeviceContext::GetTarget(ID2D1Image** image) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!image) return E_POINTER;
     ComPtr<ID2D1Image>(target_.Get()).CopyTo(image);
     return S_OK;
 }
 
 HRESULT DeviceContext::SetTransform(const D2D1_MATRIX_3X2_F* transform) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!transform) return E_INVALIDARG;
     transform_ = *transform;
     return S_OK;
 }
 
 HRESULT DeviceContext::GetTransform(D2D1_MATRIX_3X2_F* transform) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!transform) return E_POINTER;
     *transform = transform_;
     return S_OK;
 }
 
 HRESULT DeviceContext::SetAntialiasMode(D2D1_ANTIALIAS_MODE mode) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (mode > D2D1_ANTIALIAS_MODE_ALIASED) return E_INVALIDARG;
     antialias_ = mode;
     return S_OK;
 }
 
 HRESULT DeviceContext::SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE mode) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (mode > D2D1_TEXT_ANTIALIAS_MODE_ALIASED) return E_INVALIDARG;
     textAntialias_ = mode;
     return S_OK;
 }
 
 HRESULT DeviceContext::GetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE* mode) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!mode) return E_POINTER;
     *mode = textAntialias_;
     return S_OK;
 }
 
 HRESULT DeviceContext::SetDpi(float dpiX, float dpiY) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!ValidDpi(dpiX) || !ValidDpi(dpiY) || (dpiX == 0) != (dpiY == 0)) return E_INVALIDARG;
     dpiX_ = dpiX == 0 ? 96.0f : dpiX;
     dpiY_ = dpiY == 0 ? 96.0f : dpiY;
@@ -406,6 +440,7 @@ HRESULT DeviceContext::SetDpi(float dpiX, float dpiY) {
 }
 
 HRESULT DeviceContext::GetDpi(float* dpiX, float* dpiY) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!dpiX || !dpiY) return E_POINTER;
     *dpiX = dpiX_;
     *dpiY = dpiY_;
@@ -413,6 +448,7 @@ HRESULT DeviceContext::GetDpi(float* dpiX, float* dpiY) {
 }
 
 HRESULT DeviceContext::GetSize(D2D1_SIZE_F* size) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!size) return E_POINTER;
     D2D1_SIZE_U px = target_ ? target_->PixelSize() : D2D1_SIZE_U{0, 0};
     *size = {px.width * 96.0f / dpiX_, px.height * 96.0f / dpiY_};
@@ -420,12 +456,14 @@ HRESULT DeviceContext::GetSize(D2D1_SIZE_F* size) {
 }
 
 HRESULT DeviceContext::GetPixelSize(D2D1_SIZE_U* size) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!size) return E_POINTER;
     *size = target_ ? target_->PixelSize() : D2D1_SIZE_U{0, 0};
     return S_OK;
 }
 
 HRESULT DeviceContext::BeginDraw() {
+    FactoryThreading::Scope scope(device_->Threading());
     if (drawing_) return Record(D2DERR_WRONG_STATE);
     drawing_ = true;
     error_ = S_OK;
@@ -440,6 +478,7 @@ void DeviceContext::EndPass() {
 }
 
 HRESULT DeviceContext::EndDraw(D2D1_TAG* tag1, D2D1_TAG* tag2) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (tag1) *tag1 = 0;
     if (tag2) *tag2 = 0;
     if (!drawing_) return D2DERR_WRONG_STATE;
@@ -480,6 +519,7 @@ HRESULT DeviceContext::SetSource(cairo_t* cr, ID2D1Brush* brush) {
 }
 
 HRESULT DeviceContext::Clear(const D2D1_COLOR_F* color) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!drawing_) return D2DERR_WRONG_STATE;
     if (!cr_) return Record(D2DERR_WRONG_STATE);
     if (FAILED(device_->Direct3D()->RemovedReason())) return S_OK;
@@ -495,6 +535,7 @@ HRESULT DeviceContext::Clear(const D2D1_COLOR_F* color) {
 }
 
 HRESULT DeviceContext::FillGeometry(ID2D1Geometry* geometry, ID2D1Brush* brush, ID2D1Brush* opacityBrush) {
+    FactoryThreading::Scope scope(device_->Threading());
     auto* g = dynamic_cast<GeometryCore*>(geometry);
     if (!g || opacityBrush) return Record(E_INVALIDARG);
     if (g->Factory() != device_->Factory()) return Record(D2DERR_WRONG_FACTORY);
@@ -512,6 +553,7 @@ HRESULT DeviceContext::FillGeometry(ID2D1Geometry* geometry, ID2D1Brush* brush, 
 
 HRESULT DeviceContext::DrawGeometry(ID2D1Geometry* geometry, ID2D1Brush* brush, float strokeWidth,
                                     ID2D1StrokeStyle* strokeStyle) {
+    FactoryThreading::Scope scope(device_->Threading());
     auto* g = dynamic_cast<GeometryCore*>(geometry);
     if (!g || strokeStyle) return Record(E_INVALIDARG);
     if (g->Factory() != device_->Factory()) return Record(D2DERR_WRONG_FACTORY);
@@ -531,6 +573,7 @@ HRESULT DeviceContext::DrawGeometry(ID2D1Geometry* geometry, ID2D1Brush* brush, 
 }
 
 HRESULT DeviceContext::FillRectangle(const D2D1_RECT_F* rect, ID2D1Brush* brush) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!rect) return Record(E_INVALIDARG);
     cairo_t* cr;
     if (HRESULT hr = Prepare(&cr); hr != S_OK) return hr;
@@ -544,6 +587,7 @@ HRESULT DeviceContext::FillRectangle(const D2D1_RECT_F* rect, ID2D1Brush* brush)
 HRESULT DeviceContext::DrawText(const char16_t* string, uint32_t length, IDWriteTextFormat* format,
                                 const D2D1_RECT_F* layoutRect, ID2D1Brush* brush, D2D1_DRAW_TEXT_OPTIONS options,
                                 DWRITE_MEASURING_MODE) {
+    FactoryThreading::Scope scope(device_->Threading());
     auto* f = ImplOf<TextFormat>(format);
     if ((length && !string) || !f || !layoutRect) return Record(E_INVALIDARG);
     cairo_t* cr;
@@ -557,6 +601,7 @@ HRESULT DeviceContext::DrawText(const char16_t* string, uint32_t length, IDWrite
 HRESULT DeviceContext::DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destinationRectangle, float opacity,
                                   D2D1_BITMAP_INTERPOLATION_MODE interpolationMode,
                                   const D2D1_RECT_F* sourceRectangle) {
+    FactoryThreading::Scope scope(device_->Threading());
     auto* b = ImplOf<Bitmap>(bitmap);
     if (!b || (b->Options() & D2D1_BITMAP_OPTIONS_CANNOT_DRAW) || b == target_.Get() ||
         interpolationMode > D2D1_BITMAP_INTERPOLATION_MODE_LINEAR)
@@ -605,6 +650,7 @@ HRESULT DeviceContext::DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* destin
 HRESULT DeviceContext::DrawImage(ID2D1Image* image, const D2D1_POINT_2F* targetOffset,
                                  const D2D1_RECT_F* imageRectangle, D2D1_INTERPOLATION_MODE interpolationMode,
                                  D2D1_COMPOSITE_MODE compositeMode) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!image || interpolationMode > D2D1_INTERPOLATION_MODE_HIGH_QUALITY_CUBIC ||
         compositeMode > D2D1_COMPOSITE_MODE_SOURCE_COPY)
         return Record(E_INVALIDARG);
@@ -657,7 +703,7 @@ extern "C" HRESULT D2D1CreateFactory(plat::D2D1_FACTORY_TYPE type, REFIID riid,
         return E_INVALIDARG;
     return rt::Guard([&] {
         plat::detail::CheckFaultPoint("D2D1CreateFactory");
-        auto made = rt::Make<plat::detail::D2DFactory>();
+        auto made = rt::Make<plat::detail::D2DFactory>(type);
         return made->QueryInterface(riid, factory);
     });
 }

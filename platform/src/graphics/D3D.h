@@ -14,6 +14,9 @@ namespace plat::detail {
 
 class DxgiFactory;
 
+// The codes a device can be lost with, as GetDeviceRemovedReason answers them.
+bool IsRemovalReason(HRESULT hr);
+
 class Adapter final : public rt::Object<Adapter, IDXGIAdapter1, rt::NonAgile> {
 public:
     Adapter(AdapterInfo info, ComPtr<DxgiFactory> parent) : info_(std::move(info)), parent_(std::move(parent)) {}
@@ -144,6 +147,9 @@ public:
 
     HRESULT RemovedReason() const { return removed_->load(); }
     void MarkRemoved(HRESULT reason) { removed_->store(reason); }
+    // What the swap chain's calls answer: S_OK while the device works, else
+    // DXGI_ERROR_DEVICE_RESET for a reset and DXGI_ERROR_DEVICE_REMOVED for any other reason.
+    HRESULT LostCode() const;
     ImmediateContext& Context() { return context_; }
     D3D_DRIVER_TYPE DriverType() const { return driverType_; }
 

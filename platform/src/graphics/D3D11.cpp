@@ -207,6 +207,17 @@ HRESULT Device::GetCreationFlags(uint32_t* flags) {
 
 HRESULT Device::GetDeviceRemovedReason() { return RemovedReason(); }
 
+bool IsRemovalReason(HRESULT hr) {
+    return hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_HUNG || hr == DXGI_ERROR_DEVICE_RESET ||
+           hr == DXGI_ERROR_DRIVER_INTERNAL_ERROR;
+}
+
+HRESULT Device::LostCode() const {
+    const HRESULT reason = RemovedReason();
+    if (SUCCEEDED(reason)) return S_OK;
+    return reason == DXGI_ERROR_DEVICE_RESET ? DXGI_ERROR_DEVICE_RESET : DXGI_ERROR_DEVICE_REMOVED;
+}
+
 HRESULT Device::GetImmediateContext(ID3D11DeviceContext** context) {
     if (!context) return E_POINTER;
     *context = &context_;

@@ -84,7 +84,7 @@ HRESULT DxgiFactory::CreateSwapChainForComposition(IUnknown* device, const DXGI_
             desc->Scaling == DXGI_SCALING_NONE || desc->Width == 0 || desc->Height == 0 || desc->Width > 16384 ||
             desc->Height > 16384)
             return E_INVALIDARG;
-        if (FAILED(d->RemovedReason())) return d->RemovedReason();
+        if (HRESULT lost = d->LostCode(); FAILED(lost)) return lost;
         CheckFaultPoint("DXGIFactory.CreateSwapChainForComposition");
         auto made = rt::Make<SwapChain>(ComPtr<Device>(d), ComPtr<DxgiFactory>(this), *desc);
         GraphicsCounters().swapChains.fetch_add(1);

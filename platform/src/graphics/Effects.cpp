@@ -103,12 +103,14 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround((v >= 0 ? (v <
 Effect::Effect(ComPtr<D2DDevice> device, EffectKind kind) : device_(std::move(device)), kind_(kind) {}
 
 HRESULT Effect::GetPropertyCount(uint32_t* count) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!count) return E_POINTER;
     *count = 3;
     return S_OK;
 }
 
 HRESULT Effect::SetValue(uint32_t index, D2D1_PROPERTY_TYPE type, const uint8_t* data, uint32_t dataSize) {
+    FactoryThreading::Scope scope(device_->Threading());
     bool known = false;
     PropertyInfo info = InfoOf(kind_, index, &known);
     if (!known || !data || dataSize != info.size || (type != D2D1_PROPERTY_TYPE_UNKNOWN && type != info.type))
@@ -161,6 +163,7 @@ HRESULT Effect::SetValue(uint32_t index, D2D1_PROPERTY_TYPE type, const uint8_t*
 }
 
 HRESULT Effect::GetValue(uint32_t index, D2D1_PROPERTY_TYPE type, uint8_t* data, uint32_t dataSize) {
+    FactoryThreading::Scope scope(device_->Threading());
     bool known = false;
     PropertyInfo info = InfoOf(kind_, index, &known);
     if (!known || !data || dataSize != info.size || (type != D2D1_PROPERTY_TYPE_UNKNOWN && type != info.type))
@@ -208,6 +211,7 @@ bool Effect::Reaches(const Effect* other) const {
 }
 
 HRESULT Effect::SetInput(uint32_t index, ID2D1Image* input, bool) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (kind_ == EffectKind::BitmapSource || index != 0) return E_INVALIDARG;
     if (auto* out = ImplOf<EffectOutput>(input); out && out->Source()->Reaches(this)) return D2DERR_CYCLIC_GRAPH;
     input_ = ComPtr<ID2D1Image>(input);
@@ -215,6 +219,7 @@ HRESULT Effect::SetInput(uint32_t index, ID2D1Image* input, bool) {
 }
 
 HRESULT Effect::GetInput(uint32_t index, ID2D1Image** input) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!input) return E_POINTER;
     *input = nullptr;
     if (kind_ == EffectKind::BitmapSource || index != 0) return E_INVALIDARG;
@@ -223,12 +228,14 @@ HRESULT Effect::GetInput(uint32_t index, ID2D1Image** input) {
 }
 
 HRESULT Effect::GetInputCount(uint32_t* count) {
+    FactoryThreading::Scope scope(device_->Threading());
     if (!count) return E_POINTER;
     *count = kind_ == EffectKind::BitmapSource ? 0 : 1;
     return S_OK;
 }
 
 HRESULT Effect::GetOutput(ID2D1Image** output) {
+    FactoryThreading::Scope scope(device_->Threading());
     return NativeCall(output, [&] { return HandOut(rt::Make<EffectOutput>(ComPtr<Effect>(this)), output); });
 }
 

@@ -192,8 +192,11 @@ HRESULT GeometryCore::Combine(ID2D1Geometry* input, D2D1_COMBINE_MODE mode, cons
     });
 }
 
+FactoryThreading& GeometryCore::Threading() const { return factory_->Threading(); }
+
 template <class D, class I>
 HRESULT GeometryObject<D, I>::GetFactory(ID2D1Factory** factory) {
+    FactoryThreading::Scope scope(Threading());
     if (!factory) return E_POINTER;
     ComPtr<ID2D1Factory>(Factory()).CopyTo(factory);
     return S_OK;
@@ -221,6 +224,7 @@ RoundedRectangleGeometry::RoundedRectangleGeometry(ComPtr<D2DFactory> factory, c
 }
 
 HRESULT RoundedRectangleGeometry::GetRoundedRect(D2D1_ROUNDED_RECT* rect) {
+    FactoryThreading::Scope scope(Threading());
     if (!rect) return E_POINTER;
     *rect = rect_;
     return S_OK;
@@ -240,6 +244,7 @@ EllipseGeometry::EllipseGeometry(ComPtr<D2DFactory> factory, const D2D1_ELLIPSE&
 }
 
 HRESULT EllipseGeometry::GetEllipse(D2D1_ELLIPSE* ellipse) {
+    FactoryThreading::Scope scope(Threading());
     if (!ellipse) return E_POINTER;
     *ellipse = ellipse_;
     return S_OK;
@@ -252,12 +257,14 @@ public:
     explicit GeometrySink(ComPtr<PathGeometry> path) : path_(std::move(path)) {}
 
     HRESULT SetFillMode(D2D1_FILL_MODE mode) override {
+        FactoryThreading::Scope scope(path_->Threading());
         if (closed_ || inFigure_) return D2DERR_WRONG_STATE;
         if (mode != D2D1_FILL_MODE_ALTERNATE && mode != D2D1_FILL_MODE_WINDING) return E_INVALIDARG;
         path_->Writable().fillMode = mode;
         return S_OK;
     }
     HRESULT BeginFigure(D2D1_POINT_2F start, D2D1_FIGURE_BEGIN begin) override {
+        FactoryThreading::Scope scope(path_->Threading());
         if (closed_ || inFigure_) return D2DERR_WRONG_STATE;
         return rt::Guard([&] {
             path_->Writable().figures.push_back({start, {}, begin == D2D1_FIGURE_BEGIN_FILLED, false});
@@ -265,6 +272,7 @@ public:
         });
     }
     HRESULT AddLines(const D2D1_POINT_2F* points, uint32_t count) override {
+        FactoryThreading::Scope scope(path_->Threading());
         if (closed_ || !inFigure_) return D2DERR_WRONG_STATE;
         if (count && !points) return E_POINTER;
         return rt::Guard([&] {
@@ -273,6 +281,7 @@ public:
         });
     }
     HRESULT AddBeziers(const D2D1_BEZIER_SEGMENT* beziers, uint32_t count) override {
+        FactoryThreading::Scope scope(path_->Threading());
         if (closed_ || !inFigure_) return D2DERR_WRONG_STATE;
         if (count && !beziers) return E_POINTER;
         return rt::Guard([&] {
@@ -287,12 +296,14 @@ public:
         return AddBeziers(bezier, 1);
     }
     HRESULT EndFigure(D2D1_FIGURE_END end) override {
+        FactoryThreading::Scope scope(path_->Threading());
         if (closed_ || !inFigure_) return D2DERR_WRONG_STATE;
         path_->Writable().figures.back().closed = end == D2D1_FIGURE_END_CLOSED;
         inFigure_ = false;
         return S_OK;
     }
     HRESULT Close() override {
+        FactoryThreading::Scope scope(path_->Threading());
         if (closed_) return D2DERR_WRONG_STATE;
         closed_ = true;
         if (inFigure_) {
@@ -314,6 +325,7 @@ private:
 }  // namespace
 
 HRESULT PathGeometry::Open(ID2D1GeometrySink** sink) {
+    FactoryThreading::Scope scope(Threading());
     return NativeCall(sink, [&] {
         if (state_ != State::Empty) return D2DERR_WRONG_STATE;
         state_ = State::Open;
@@ -322,6 +334,7 @@ HRESULT PathGeometry::Open(ID2D1GeometrySink** sink) {
 }
 
 HRESULT PathGeometry::GetFigureCount(uint32_t* count) {
+    FactoryThreading::Scope scope(Threading());
     if (!count) return E_POINTER;
     *count = 0;
     if (!Ready()) return D2DERR_WRONG_STATE;
@@ -330,6 +343,7 @@ HRESULT PathGeometry::GetFigureCount(uint32_t* count) {
 }
 
 HRESULT PathGeometry::GetSegmentCount(uint32_t* count) {
+    FactoryThreading::Scope scope(Threading());
     if (!count) return E_POINTER;
     *count = 0;
     if (!Ready()) return D2DERR_WRONG_STATE;

@@ -1,5 +1,6 @@
 // The imaging component: its factory, bitmaps in memory and their locks, and
 // CoCreateInstanceFromApp.
+#include "graphics/MadeBitmaps.h"
 #include "graphics/Native.h"
 
 #include <platform/Imaging.h>
@@ -143,6 +144,7 @@ HRESULT ImagingBitmap::Lock(const WICRect* rect, uint32_t flags, IWICBitmapLock*
         if (!Inside(r, width_, height_) || !(flags & (WICBitmapLockRead | WICBitmapLockWrite)) ||
             (flags & ~uint32_t(WICBitmapLockRead | WICBitmapLockWrite)))
             return E_INVALIDARG;
+        CheckFaultPoint("ImagingBitmap.Lock");
         if (!Acquire(write)) return WINCODEC_ERR_ALREADYLOCKED;
         return HandOut(rt::Make<ImagingLock>(ComPtr<ImagingBitmap>(this), r, write), lock);
     });
@@ -170,6 +172,7 @@ public:
             auto made = rt::Make<ImagingBitmap>(width, height, format);
             for (uint32_t y = 0; y < height; ++y)
                 std::memcpy(made->Row(int32_t(y)), buffer + size_t(y) * stride, rowBytes);
+            RecordBitmap({true, width, height, stride, bufferSize});
             return HandOut(std::move(made), bitmap);
         });
     }

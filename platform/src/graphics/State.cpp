@@ -1,6 +1,7 @@
 #include "graphics/State.h"
 
 #include "display/Display.h"
+#include "graphics/MadeBitmaps.h"
 
 #include <mutex>
 
@@ -94,6 +95,7 @@ void ResetGraphics() {
         }
     }
     detail::ResetDisplayState();
+    detail::ResetMadeBitmaps();
 }
 
 }  // namespace plat::sim

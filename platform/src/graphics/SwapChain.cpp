@@ -38,13 +38,14 @@ HRESULT SwapChain::GetDevice(REFIID riid, void** device) {
 }
 
 HRESULT SwapChain::DeviceLost(HRESULT hr) {
-    if (hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET) device_->MarkRemoved(hr);
-    return hr;
+    if (!IsRemovalReason(hr)) return hr;
+    device_->MarkRemoved(hr);
+    return device_->LostCode();
 }
 
 HRESULT SwapChain::Present(uint32_t syncInterval, uint32_t) {
     if (syncInterval > 4) return DXGI_ERROR_INVALID_CALL;
-    if (HRESULT removed = device_->RemovedReason(); FAILED(removed)) return removed;
+    if (HRESULT lost = device_->LostCode(); FAILED(lost)) return lost;
     if (HRESULT hr = CheckFault("SwapChain.Present"); FAILED(hr)) return DeviceLost(hr);
     return rt::Guard([&] {
         std::lock_guard lock(mutex_);
@@ -67,7 +68,7 @@ HRESULT SwapChain::GetBuffer(uint32_t buffer, REFIID riid, void** surface) {
 }
 
 HRESULT SwapChain::ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, DXGI_FORMAT format, uint32_t) {
-    if (HRESULT removed = device_->RemovedReason(); FAILED(removed)) return removed;
+    if (HRESULT lost = device_->LostCode(); FAILED(lost)) return lost;
     if (HRESULT hr = CheckFault("SwapChain.ResizeBuffers"); FAILED(hr)) return DeviceLost(hr);
     if (width == 0 || height == 0) return DXGI_ERROR_INVALID_CALL;
     if (width > 16384 || height > 16384 || (count != 0 && (count < 2 || count > 16)) ||

@@ -332,8 +332,9 @@ public:
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Winconsistent-missing-override"
 #endif
+    // Identity members answer on a closed object too.
     HRESULT GetIids(uint32_t* count, GUID** iids) {
-        return Call([&] {
+        return Guard([&] {
             CheckOut(count, iids);
             std::vector<GUID> ids;
             CollectIids(ids);

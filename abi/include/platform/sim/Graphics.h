@@ -2,6 +2,7 @@
 // adapters, what a panel shows, and counters. Component libraries never include this.
 #pragma once
 
+#include <platform/BitmapFrame.h>
 #include <platform/ComPtr.h>
 #include <platform/D3D11.h>
 #include <platform/DWrite.h>
@@ -15,8 +16,9 @@
 namespace plat::sim {
 
 // Names for sim::SetFault (platform/sim/Sim.h). A device-creation fault makes that
-// driver type fail with the code; a Present or ResizeBuffers fault with
-// DXGI_ERROR_DEVICE_REMOVED or _RESET also marks the device removed.
+// driver type fail with the code; a Present or ResizeBuffers fault with a removal reason
+// (DXGI_ERROR_DEVICE_REMOVED, _HUNG, _RESET, _DRIVER_INTERNAL_ERROR) removes the device
+// with it, and the call answers as a removed device's does (platform/DXGI.h).
 inline constexpr std::string_view kFaultHardwareDevice = "D3D11CreateDevice.Hardware";
 inline constexpr std::string_view kFaultWarpDevice = "D3D11CreateDevice.Warp";
 inline constexpr std::string_view kFaultPresent = "SwapChain.Present";
@@ -26,6 +28,8 @@ inline constexpr std::string_view kFaultCreateDxgiFactory = "CreateDXGIFactory1"
 inline constexpr std::string_view kFaultSetSwapChain = "SwapChainPanel.SetSwapChain";
 inline constexpr std::string_view kFaultCreateImagingFactory = "CoCreateInstanceFromApp";
 inline constexpr std::string_view kFaultImagingInterface = "CoCreateInstanceFromApp.Interface";
+inline constexpr std::string_view kFaultImagingLock = "ImagingBitmap.Lock";
+inline constexpr std::string_view kFaultPixelDataAsync = "BitmapFrame.GetPixelDataAsync";
 
 // A new panel of the given size (device-independent pixels) and composition scale.
 // Nothing is checked: negative, 0 and NaN sizes are what the tests need.
@@ -42,9 +46,14 @@ PLAT_API HRESULT SetCurrentOrientation(DisplayOrientations orientation);
 PLAT_API HRESULT InvalidateDisplayContents();
 // No event: a display's native orientation never changes while it runs.
 PLAT_API void SetNativeOrientation(DisplayOrientations orientation);
+// Handlers registered on one display event ("OrientationChanged", "DpiChanged",
+// "DisplayContentsInvalidated"); -1 for an unknown name.
+PLAT_API int DisplayHandlerCount(std::string_view event);
 
-// Marks every device alive now as lost with reason (DXGI_ERROR_DEVICE_REMOVED, _RESET
-// or _HUNG): GetDeviceRemovedReason, Present and ResizeBuffers answer it from now on.
+// Removes every device alive now with reason (DXGI_ERROR_DEVICE_REMOVED, _HUNG, _RESET or
+// _DRIVER_INTERNAL_ERROR): GetDeviceRemovedReason answers the reason from now on, Present
+// and ResizeBuffers DXGI_ERROR_DEVICE_RESET for a reset and DXGI_ERROR_DEVICE_REMOVED for
+// the others. Devices made later work.
 PLAT_API void RemoveDevices(HRESULT reason = DXGI_ERROR_DEVICE_REMOVED);
 // Replaces the default adapter by one with a new LUID. Existing devices and factories
 // keep the adapters they have; new factories and devices get the new one.
@@ -89,11 +98,42 @@ struct GraphicsCounters {
 };
 PLAT_API GraphicsCounters Counters();
 
-// Back to the start: counters 0, a display of 96 DPI, portrait native and current, the
-// first default adapter again. Devices alive keep their state.
+// The pixel bitmaps made from memory since ResetGraphics, in order: Direct2D's
+// CreateBitmap (pitch as passed) and the imaging factory's CreateBitmapFromMemory
+// (stride and buffer size as passed).
+struct MadeBitmap {
+    bool imaging;
+    uint32_t width;
+    uint32_t height;
+    uint32_t pitch;
+    uint64_t bytes;
+};
+PLAT_API std::vector<MadeBitmap> MadeBitmaps();
+
+// Back to the start: counters 0, no made bitmaps recorded, a display of 96 DPI, portrait
+// native and current, the first default adapter again. Devices alive keep their state.
 PLAT_API void ResetGraphics();
 
 // The face a text format resolved its family to (for example "Liberation Sans").
 PLAT_API std::u16string ResolvedFontFamily(IDWriteTextFormat* format);
+
+// ---- decoded bitmap frames ----
+
+// What a frame made by CreateBitmapFrame reports and decodes to.
+struct BitmapFrameDescription {
+    uint32_t width = 0;  // PixelWidth and PixelHeight
+    uint32_t height = 0;
+    BitmapPixelFormat format = BitmapPixelFormat::Bgra8;
+    bool quarterTurn = false;    // the oriented sizes are swapped
+    std::vector<uint8_t> bytes;  // what a decode hands back, of any length
+    HRESULT decodeError = S_OK;  // a failure code makes every decode of the frame fail with it
+};
+PLAT_API ComPtr<IBitmapFrame> CreateBitmapFrame(BitmapFrameDescription description);
+
+// While held, decodes started from now on wait and complete only when released.
+PLAT_API void HoldImageDecodes(bool hold);
+// Releases held decodes and waits until every decode started so far has completed,
+// those started on the UI thread included. Not from the UI thread.
+PLAT_API void WaitForImageDecodes();
 
 }  // namespace plat::sim
