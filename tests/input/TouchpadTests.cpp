@@ -249,6 +249,48 @@ TEST_F(PadTest, BarsInsideOtherRegionsArePressable) {
     }
 }
 
+// Six faces with shoulder bars and two extra bars: fourteen zones, every one pressable
+// and drawn; then without extra bars their place presses nothing.
+TEST_F(PadTest, TheLargestLayoutAndNone) {
+    ASSERT_EQ(pad->put_FaceButtonCount(6), S_OK);
+    ASSERT_EQ(pad->put_ShoulderMode(2), S_OK);
+    Relayout();
+    struct Case {
+        const char* what;
+        Point at;
+        GB pressed;
+    };
+    const Case cases[] = {
+        {"L bar", {65, 569}, GB::JOYPAD_L},
+        {"R bar", {415, 569}, GB::JOYPAD_R},
+        {"the last face, R", {423, 580}, GB::JOYPAD_R},
+        {"Select, index 12", {220, 793}, GB::JOYPAD_SELECT},
+        {"Start, index 13", {276, 793}, GB::JOYPAD_START},
+    };
+    for (const Case& c : cases) {
+        Down(1, c.at);
+        Frame();
+        Frame();
+        EXPECT_EQ(Pressed(), std::vector<GB>{c.pressed}) << c.what;
+        Up(1);
+    }
+    ASSERT_EQ(Draw(), S_OK);
+    EXPECT_NEAR(Grey(canvas.Read().Pixel(276, 793)), 64, 26) << "Start drawn";
+
+    ASSERT_EQ(pad->put_ExtraButtonCount(0), S_OK);
+    Relayout();
+    Down(1, {276, 793});
+    Frame();
+    Frame();
+    EXPECT_TRUE(Pressed().empty()) << "where Start was";
+    Move(1, {276, 300});
+    Frame();
+    EXPECT_TRUE(Pressed().empty());
+    Up(1);
+    ASSERT_EQ(Draw(), S_OK);
+    EXPECT_NEAR(Grey(canvas.Read().Pixel(276, 793)), 128, 2) << "no bar drawn";
+}
+
 TEST_F(PadTest, RotationAndButtonIds) {
     struct Case {
         const char* what;
