@@ -58,7 +58,8 @@ ComPtr<plat::ID2D1Factory> FactoryOf(plat::ID2D1DeviceContext* context) {
 }
 
 // The union of a path so far with one more shape, written into a new path.
-ComPtr<plat::ID2D1PathGeometry> Unite(plat::ID2D1Factory* factory, plat::ID2D1Geometry* so, plat::ID2D1Geometry* shape) {
+ComPtr<plat::ID2D1PathGeometry> Unite(plat::ID2D1Factory* factory, plat::ID2D1Geometry* so,
+                                      plat::ID2D1Geometry* shape) {
     ComPtr<plat::ID2D1PathGeometry> path;
     plat::ThrowIfFailed(factory->CreatePathGeometry(path.Put()));
     ComPtr<plat::ID2D1GeometrySink> sink;

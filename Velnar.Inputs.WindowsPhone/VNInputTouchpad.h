@@ -21,8 +21,8 @@ namespace Velnar::Inputs {
 // Locks: StateLock guards the contacts, the light gun, the layout, the renderer context
 // and the Direct2D objects. The renderer calls the overlay members holding its device
 // lock, which comes first. Commands are raised with no lock of the pad held.
-class VNInputTouchpad final : public rt::Extends<VNInputTouchpad, VNInputSource, IVNInputTouchpadPublicNonVirtuals,
-                                                 Engine::IVNVideoRenderer> {
+class VNInputTouchpad final
+    : public rt::Extends<VNInputTouchpad, VNInputSource, IVNInputTouchpadPublicNonVirtuals, Engine::IVNVideoRenderer> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Inputs.VNInputTouchpad";
     using Factory = rt::StaticsFactory<VNInputTouchpad, IVNInputTouchpadStatics>;
@@ -91,9 +91,7 @@ public:
     HRESULT put_Mirrored(bool value) override {
         return Call([&] { mirrored_.store(value, std::memory_order_relaxed); });
     }
-    HRESULT get_LightGunMode(bool* value) override {
-        return Get(value, lightGunMode_.load(std::memory_order_relaxed));
-    }
+    HRESULT get_LightGunMode(bool* value) override { return Get(value, lightGunMode_.load(std::memory_order_relaxed)); }
     HRESULT put_LightGunMode(bool value) override {
         return Call([&] { lightGunMode_.store(value, std::memory_order_relaxed); });
     }

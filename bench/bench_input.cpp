@@ -143,7 +143,7 @@ public:
 
 // Ten fingers on the default 480 x 800 layout: the d-pad's four zones and corners, both
 // faces, both bars, and one outside every region.
-constexpr plat::Point kFingers[] = {{85, 610}, {30, 650}, {140, 730}, {85, 730}, {375, 680},
+constexpr plat::Point kFingers[] = {{85, 610},  {30, 650},  {140, 730}, {85, 730},  {375, 680},
                                     {435, 720}, {400, 700}, {210, 790}, {270, 790}, {300, 300}};
 
 // The process-wide pad, laid out and attached (the controller's second child).

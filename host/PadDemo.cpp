@@ -23,10 +23,10 @@ namespace {
 using namespace plat;
 using namespace Velnar::Engine;
 using namespace Velnar::Inputs;
+using sim::PointerAction;
 using Velnar::Video::IDeviceResourcesPublicNonVirtuals;
 using Velnar::Video::IVideoRendererPublicNonVirtuals;
 using Velnar::Video::Internal::IStaticsVideoSourcePublicNonVirtuals;
-using sim::PointerAction;
 
 struct Touch {
     int frame;
@@ -115,32 +115,32 @@ bool ShowFrame(IVideoRendererPublicNonVirtuals* renderer, IVNVideoSource* source
 // Portrait 480 x 800, defaults: the d-pad from (25, 640), B at (375, 680), A at
 // (435, 720), Select and Start at the bottom centre.
 const Touch kPortraitTouches[] = {
-    {1, PointerAction::Pressed, 1, {85, 610}},   // up zone: bound now, pressed from frame 2
-    {2, PointerAction::Pressed, 2, {375, 680}},  // B
-    {3, PointerAction::Moved, 1, {30, 650}},     // up and left together
-    {4, PointerAction::Moved, 2, {270, 790}},    // B's finger slides onto Start: bound to the faces, nothing
-    {5, PointerAction::Released, 2, {270, 790}}, //
-    {5, PointerAction::Pressed, 3, {210, 790}},  // Select
-    {7, PointerAction::Released, 1, {30, 650}},  //
+    {1, PointerAction::Pressed, 1, {85, 610}},    // up zone: bound now, pressed from frame 2
+    {2, PointerAction::Pressed, 2, {375, 680}},   // B
+    {3, PointerAction::Moved, 1, {30, 650}},      // up and left together
+    {4, PointerAction::Moved, 2, {270, 790}},     // B's finger slides onto Start: bound to the faces, nothing
+    {5, PointerAction::Released, 2, {270, 790}},  //
+    {5, PointerAction::Pressed, 3, {210, 790}},   // Select
+    {7, PointerAction::Released, 1, {30, 650}},   //
     {7, PointerAction::Released, 3, {210, 790}},
 };
 
 // Landscape 800 x 480, four faces with shoulder bars; then a pinch outside the controls.
 const Touch kLandscapeTouches[] = {
-    {1, PointerAction::Pressed, 1, {651, 372}},  // the left face: Y
-    {1, PointerAction::Pressed, 2, {85, 249}},   // L
-    {3, PointerAction::Released, 1, {651, 372}}, //
-    {3, PointerAction::Released, 2, {85, 249}},  //
-    {4, PointerAction::Pressed, 4, {300, 200}},  // two fingers 50 apart ...
-    {4, PointerAction::Pressed, 5, {350, 200}},  //
-    {5, PointerAction::Moved, 5, {500, 200}},    // ... spread to 200
-    {6, PointerAction::Released, 4, {300, 200}}, //
-    {6, PointerAction::Released, 5, {500, 200}}, // QuickLoad
-    {7, PointerAction::Pressed, 4, {200, 200}},  // 300 apart ...
-    {7, PointerAction::Pressed, 5, {500, 200}},  //
-    {8, PointerAction::Moved, 5, {260, 200}},    // ... pinched to 60
-    {9, PointerAction::Released, 4, {200, 200}}, //
-    {9, PointerAction::Released, 5, {260, 200}}, // QuickSave
+    {1, PointerAction::Pressed, 1, {651, 372}},   // the left face: Y
+    {1, PointerAction::Pressed, 2, {85, 249}},    // L
+    {3, PointerAction::Released, 1, {651, 372}},  //
+    {3, PointerAction::Released, 2, {85, 249}},   //
+    {4, PointerAction::Pressed, 4, {300, 200}},   // two fingers 50 apart ...
+    {4, PointerAction::Pressed, 5, {350, 200}},   //
+    {5, PointerAction::Moved, 5, {500, 200}},     // ... spread to 200
+    {6, PointerAction::Released, 4, {300, 200}},  //
+    {6, PointerAction::Released, 5, {500, 200}},  // QuickLoad
+    {7, PointerAction::Pressed, 4, {200, 200}},   // 300 apart ...
+    {7, PointerAction::Pressed, 5, {500, 200}},   //
+    {8, PointerAction::Moved, 5, {260, 200}},     // ... pinched to 60
+    {9, PointerAction::Released, 4, {200, 200}},  //
+    {9, PointerAction::Released, 5, {260, 200}},  // QuickSave
 };
 
 int Run() {

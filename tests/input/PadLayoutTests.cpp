@@ -82,7 +82,7 @@ TEST(PadLayout, PortraitDefaults) {
     ExpectRect(l.RegionAt(2).bounds, {200, 800 - 80.f / 3, 96, 40}, "bar region");
 
     // The cross spans (25, 640) to (145, 760), a plus with arms 40 wide.
-    const plat::D2D1_POINT_2F corners[12] = {{25, 680}, {65, 680},  {65, 640},  {105, 640}, {105, 680}, {145, 680},
+    const plat::D2D1_POINT_2F corners[12] = {{25, 680},  {65, 680},  {65, 640},  {105, 640}, {105, 680}, {145, 680},
                                              {145, 720}, {105, 720}, {105, 760}, {65, 760},  {65, 720},  {25, 720}};
     for (int i = 0; i < 12; ++i) {
         EXPECT_NEAR(l.Cross()[static_cast<size_t>(i)].x, corners[i].x, kTolerance) << "corner " << i;
@@ -116,15 +116,34 @@ TEST(PadLayout, MarginScaleAndLift) {
     const float third = 40.f / 3;
     const Case cases[] = {
         {"portrait", 1, 0, false, {25, 600, 120, 80}, {335, 640, 80, 80}, {200, 800 - 2 * third, 40, 40}},
-        {"landscape adds 20 to the margin", 1, 0, true, {45, 600, 120, 80}, {315, 640, 80, 80},
+        {"landscape adds 20 to the margin",
+         1,
+         0,
+         true,
+         {45, 600, 120, 80},
+         {315, 640, 80, 80},
          {200, 800 - 2 * third, 40, 40}},
-        {"scale 1.25", 1.25f, 0, false, {20, 568, 150, 100}, {310, 618, 100, 100},
-         {190, 800 - 100.f / 3, 50, 50}},
-        {"scale 0.75", 0.75f, 0, false, {25 / 0.75f, 800 - 40 / 0.75f - 120, 90, 60},
-         {480 - 25 / 0.75f - 90, 800 - 40 / 0.75f - 90, 60, 60}, {210, 800 - 20, 30, 30}},
-        {"lift 100% raises the base line by 500; bottom bars stay", 1, 100, false, {25, 100, 120, 80},
-         {335, 140, 80, 80}, {200, 800 - 2 * third, 40, 40}},
-        {"lift 50% at scale 1.25", 1.25f, 50, false, {20, 568 - 312.5f, 150, 100}, {310, 618 - 312.5f, 100, 100},
+        {"scale 1.25", 1.25f, 0, false, {20, 568, 150, 100}, {310, 618, 100, 100}, {190, 800 - 100.f / 3, 50, 50}},
+        {"scale 0.75",
+         0.75f,
+         0,
+         false,
+         {25 / 0.75f, 800 - 40 / 0.75f - 120, 90, 60},
+         {480 - 25 / 0.75f - 90, 800 - 40 / 0.75f - 90, 60, 60},
+         {210, 800 - 20, 30, 30}},
+        {"lift 100% raises the base line by 500; bottom bars stay",
+         1,
+         100,
+         false,
+         {25, 100, 120, 80},
+         {335, 140, 80, 80},
+         {200, 800 - 2 * third, 40, 40}},
+        {"lift 50% at scale 1.25",
+         1.25f,
+         50,
+         false,
+         {20, 568 - 312.5f, 150, 100},
+         {310, 618 - 312.5f, 100, 100},
          {190, 800 - 100.f / 3, 50, 50}},
     };
     for (const Case& c : cases) {
@@ -149,24 +168,46 @@ TEST(PadLayout, DpadAndFaceIds) {
     };
     const int32_t none = PadLayout::kNoButton;
     const Case cases[] = {
-        {"default", 0, {}, 2,
+        {"default",
+         0,
+         {},
+         2,
          {Id(GB::JOYPAD_UP), Id(GB::JOYPAD_DOWN), Id(GB::JOYPAD_LEFT), Id(GB::JOYPAD_RIGHT), Id(GB::JOYPAD_B),
           Id(GB::JOYPAD_A)},
          2},
-        {"rotation 1 turns the d-pad", 1, {}, 2,
+        {"rotation 1 turns the d-pad",
+         1,
+         {},
+         2,
          {Id(GB::JOYPAD_RIGHT), Id(GB::JOYPAD_LEFT), Id(GB::JOYPAD_UP), Id(GB::JOYPAD_DOWN), Id(GB::JOYPAD_B),
           Id(GB::JOYPAD_A)},
          2},
-        {"ButtonIds: entries 0-3 and 5-6; 4 unread; rotation ignored", 1, {12, 13, 14, 15, 16, 17, 18}, 2,
-         {12, 13, 14, 15, 17, 18}, 2},
-        {"four entries, four faces: the faces' own ids", 0, {12, 13, 14, 15}, 4,
-         {12, 13, 14, 15, Id(GB::JOYPAD_Y), Id(GB::JOYPAD_B), Id(GB::JOYPAD_X), Id(GB::JOYPAD_A)}, 4},
+        {"ButtonIds: entries 0-3 and 5-6; 4 unread; rotation ignored",
+         1,
+         {12, 13, 14, 15, 16, 17, 18},
+         2,
+         {12, 13, 14, 15, 17, 18},
+         2},
+        {"four entries, four faces: the faces' own ids",
+         0,
+         {12, 13, 14, 15},
+         4,
+         {12, 13, 14, 15, Id(GB::JOYPAD_Y), Id(GB::JOYPAD_B), Id(GB::JOYPAD_X), Id(GB::JOYPAD_A)},
+         4},
         {"four entries, two faces: the faces are left out", 0, {12, 13, 14, 15}, 2, {12, 13, 14, 15, none, none}, 0},
-        {"six entries, two faces: the second face is left out", 0, {12, 13, 14, 15, 16, 17}, 2,
-         {12, 13, 14, 15, 17, none}, 1},
+        {"six entries, two faces: the second face is left out",
+         0,
+         {12, 13, 14, 15, 16, 17},
+         2,
+         {12, 13, 14, 15, 17, none},
+         1},
         {"two entries: the other zones press nothing", 0, {12, 13}, 2, {12, 13, none, none, none, none}, 0},
-        {"ids outside 0-19 press nothing but are drawn", 0, {20, -1, 19, 0, 0, 99, 2}, 2,
-         {none, none, 19, 0, none, 2}, 2},
+        {"ids outside 0-19 press nothing but are drawn",
+         0,
+         {20, -1, 19, 0, 0, 99, 2},
+         2,
+         {none, none, 19, 0, none, 2},
+         2},
     };
     for (const Case& c : cases) {
         PadSettings s;
@@ -227,8 +268,8 @@ TEST(PadLayout, ShoulderBarsAndTheirIndices) {
     PadSettings s;
     s.shoulderMode = 2;
     const PadLayout l = Portrait(s);
-    const int32_t ids[] = {Id(GB::JOYPAD_UP), Id(GB::JOYPAD_DOWN), Id(GB::JOYPAD_LEFT), Id(GB::JOYPAD_RIGHT),
-                           Id(GB::JOYPAD_L),  Id(GB::JOYPAD_B),    Id(GB::JOYPAD_A),    Id(GB::JOYPAD_R),
+    const int32_t ids[] = {Id(GB::JOYPAD_UP),     Id(GB::JOYPAD_DOWN), Id(GB::JOYPAD_LEFT), Id(GB::JOYPAD_RIGHT),
+                           Id(GB::JOYPAD_L),      Id(GB::JOYPAD_B),    Id(GB::JOYPAD_A),    Id(GB::JOYPAD_R),
                            Id(GB::JOYPAD_SELECT), Id(GB::JOYPAD_START)};
     for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(l.SubAreaAt(i).buttonId, ids[i]) << i;
     // 2U x 2U/3 at Yb - 5.1U: L over the d-pad's margin, R at the other edge.
@@ -263,11 +304,20 @@ TEST(PadLayout, FaceTables) {
         {"two, style 1", 2, 1, false, {{2, 1, .5f, GB::JOYPAD_B}, {.5f, 1, .5f, GB::JOYPAD_A}}},
         {"two, style 2", 2, 2, false, {{2, 1, .5f, GB::JOYPAD_B}, {.5f, 2, .5f, GB::JOYPAD_A}}},
         {"two, style 9 acts as 0", 2, 9, false, {{2, 2, .5f, GB::JOYPAD_B}, {.5f, 1, .5f, GB::JOYPAD_A}}},
-        {"three, style 1", 3, 1, false,
+        {"three, style 1",
+         3,
+         1,
+         false,
          {{1.8f, 2.8f, .5f, GB::JOYPAD_Y}, {.5f, 1.5f, .5f, GB::JOYPAD_A}, {1.8f, .2f, .5f, GB::JOYPAD_B}}},
-        {"three, style 0", 3, 0, false,
+        {"three, style 0",
+         3,
+         0,
+         false,
          {{2.6f, .2f, .5f, GB::JOYPAD_Y}, {1.3f, 1.5f, .5f, GB::JOYPAD_B}, {.25f, 3, .5f, GB::JOYPAD_A}}},
-        {"six, mirrored", 6, 0, true,
+        {"six, mirrored",
+         6,
+         0,
+         true,
          {{2.7f, .3f, .5f, GB::JOYPAD_Y},
           {1.5f, 1.6f, .5f, GB::JOYPAD_B},
           {.2f, 2.8f, .5f, GB::JOYPAD_A},
@@ -314,13 +364,29 @@ TEST(PadLayout, FourFacesColoured) {
         float xf[4];
     };
     const Case cases[] = {
-        {"style 1", 1, false, {GB::JOYPAD_Y, GB::JOYPAD_X, GB::JOYPAD_B, GB::JOYPAD_A}, {0, 2, 1, 3},
+        {"style 1",
+         1,
+         false,
+         {GB::JOYPAD_Y, GB::JOYPAD_X, GB::JOYPAD_B, GB::JOYPAD_A},
+         {0, 2, 1, 3},
          {.8f, .8f, .75f, .7f}},
-        {"style 2: top Y green, left X blue", 2, false, {GB::JOYPAD_X, GB::JOYPAD_A, GB::JOYPAD_Y, GB::JOYPAD_B},
-         {2, 3, 0, 1}, {.8f, .8f, .75f, .7f}},
-        {"style 0", 0, false, {GB::JOYPAD_Y, GB::JOYPAD_B, GB::JOYPAD_X, GB::JOYPAD_A}, {0, 1, 2, 3},
+        {"style 2: top Y green, left X blue",
+         2,
+         false,
+         {GB::JOYPAD_X, GB::JOYPAD_A, GB::JOYPAD_Y, GB::JOYPAD_B},
+         {2, 3, 0, 1},
          {.8f, .8f, .75f, .7f}},
-        {"style 0 mirrored", 0, true, {GB::JOYPAD_Y, GB::JOYPAD_B, GB::JOYPAD_X, GB::JOYPAD_A}, {0, 1, 2, 3},
+        {"style 0",
+         0,
+         false,
+         {GB::JOYPAD_Y, GB::JOYPAD_B, GB::JOYPAD_X, GB::JOYPAD_A},
+         {0, 1, 2, 3},
+         {.8f, .8f, .75f, .7f}},
+        {"style 0 mirrored",
+         0,
+         true,
+         {GB::JOYPAD_Y, GB::JOYPAD_B, GB::JOYPAD_X, GB::JOYPAD_A},
+         {0, 1, 2, 3},
          {.8f, 1, 1, 1.2f}},
     };
     const float a[4] = {2.6f, 1.4f, 1.4f, .2f}, b[4] = {1.7f, .5f, 2.9f, 1.7f}, yf[4] = {.8f, .8f, .85f, .8f};
@@ -355,10 +421,23 @@ TEST(PadLayout, ExtraBars) {
         {"one, beside the d-pad, mirrored", 1, 1, true, 800, {{R - 2.25f * U, 760 - 2 * t - 4.5f * U, 60, 30}}},
         {"one, beside the faces", 1, 2, false, 800, {{R - 1.75f * U, 760 - 2 * t - 3.8f * U, 60, 30}}},
         {"one, bottom centre", 1, 0, false, 800, {{240 - 30, 760 - 2 * t, 60, 30}}},
-        {"two, beside the d-pad", 2, 1, false, 800, {{M, 760 - 2 * t - 240, U, t}, {M + 2 * U, 760 - 2 * t - 240, U, t}}},
-        {"two, beside the faces, mirrored", 2, 2, true, 800,
+        {"two, beside the d-pad",
+         2,
+         1,
+         false,
+         800,
+         {{M, 760 - 2 * t - 240, U, t}, {M + 2 * U, 760 - 2 * t - 240, U, t}}},
+        {"two, beside the faces, mirrored",
+         2,
+         2,
+         true,
+         800,
          {{M, 760 - 2 * t - 140, U, t}, {M + 2 * U, 760 - 2 * t - 140, U, t}}},
-        {"two, beside the d-pad, wrapped by 9U", 2, 1, false, 200,
+        {"two, beside the d-pad, wrapped by 9U",
+         2,
+         1,
+         false,
+         200,
          {{M, 160 - 2 * t - 240 + 360, U, t}, {M + 2 * U, 160 - 2 * t - 240 + 360, U, t}}},
         {"one, beside the faces, wrapped", 1, 2, false, 150, {{R - 1.75f * U, 110 - 2 * t - 3.8f * U + 360, 60, 30}}},
         {"two at the bottom do not wrap", 2, 0, false, 10, {{200, 10 - t, U, t}, {256, 10 - t, U, t}}},
@@ -432,7 +511,8 @@ TEST(PadLayout, RefusesUnusableAreas) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float sizes[][2] = {{-1, 800}, {480, -0.5f}, {nan, 800}, {480, inf}, {-inf, 1}};
     for (const auto& size : sizes)
-        EXPECT_THROW(PadLayout::Make({}, size[0], size[1], false), std::invalid_argument) << size[0] << " x " << size[1];
+        EXPECT_THROW(PadLayout::Make({}, size[0], size[1], false), std::invalid_argument)
+            << size[0] << " x " << size[1];
     EXPECT_TRUE(PadLayout::Make({}, 0, 0, false).Valid());
 
     PadSettings s;

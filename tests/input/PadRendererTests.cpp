@@ -16,9 +16,9 @@
 namespace {
 
 using namespace test;
+using plat::sim::PointerAction;
 using Velnar::Video::IDeviceResourcesPublicNonVirtuals;
 using Velnar::Video::IVideoRendererPublicNonVirtuals;
-using plat::sim::PointerAction;
 
 constexpr std::string_view kOverlap = "single-threaded Direct2D factory used from two threads at once";
 
@@ -115,14 +115,26 @@ TEST_F(PadOverRenderer, DrawnWhereTheLayoutSaysOverThePicture) {
     };
     const Case cases[] = {
         {"portrait 480 x 800",
-         480, 800, false,
-         {{"cross", 85, 700, true}, {"B", 375, 680, true}, {"A", 435, 720, true}, {"Select", 220, 793, true},
-          {"the cross's arm at the margin", 35, 700, true}, {"above", 240, 300, false}, {"between faces", 430, 660, false}},
+         480,
+         800,
+         false,
+         {{"cross", 85, 700, true},
+          {"B", 375, 680, true},
+          {"A", 435, 720, true},
+          {"Select", 220, 793, true},
+          {"the cross's arm at the margin", 35, 700, true},
+          {"above", 240, 300, false},
+          {"between faces", 430, 660, false}},
          {375, 680}},
         {"landscape 800 x 480: the margin is 45",
-         800, 480, true,
-         {{"cross", 105, 380, true}, {"B", 675, 360, true}, {"Select", 380, 473, true},
-          {"left of the cross", 35, 380, false}, {"above", 400, 100, false}},
+         800,
+         480,
+         true,
+         {{"cross", 105, 380, true},
+          {"B", 675, 360, true},
+          {"Select", 380, 473, true},
+          {"left of the cross", 35, 380, false},
+          {"above", 400, 100, false}},
          {675, 360}},
     };
     for (const Case& c : cases) {

@@ -73,8 +73,8 @@ private:
         ComPtr<IVNObjectContextFactory> factory;
         plat::ThrowIfFailed(GetFactory(u"Velnar.Engine.VNObjectContext", factory));
         ComPtr<IVNObjectContextPublicNonVirtuals> carrier;
-        plat::ThrowIfFailed(factory->CreateInstance(static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)),
-                                                    carrier.Put()));
+        plat::ThrowIfFailed(
+            factory->CreateInstance(static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)), carrier.Put()));
         return carrier;
     }
 
@@ -88,10 +88,10 @@ private:
 // A B8G8R8A8 texture drawn through its own Direct2D factory, device and context.
 struct Canvas {
     Canvas(uint32_t width, uint32_t height) {
-        EXPECT_EQ(D3D11CreateDevice(nullptr, plat::D3D_DRIVER_TYPE_HARDWARE, nullptr,
-                                    plat::D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0, plat::D3D11_SDK_VERSION,
-                                    device.Put(), nullptr, nullptr),
-                  S_OK);
+        EXPECT_EQ(
+            D3D11CreateDevice(nullptr, plat::D3D_DRIVER_TYPE_HARDWARE, nullptr, plat::D3D11_CREATE_DEVICE_BGRA_SUPPORT,
+                              nullptr, 0, plat::D3D11_SDK_VERSION, device.Put(), nullptr, nullptr),
+            S_OK);
         plat::D3D11_TEXTURE2D_DESC desc{width,
                                         height,
                                         1,
@@ -118,9 +118,11 @@ struct Canvas {
         EXPECT_EQ(factory->CreateDevice(dxgi.Get(), d2dDevice.Put()), S_OK);
         EXPECT_EQ(d2dDevice->CreateDeviceContext(plat::D2D1_DEVICE_CONTEXT_OPTIONS_NONE, context.Put()), S_OK);
         auto surface = texture.As<plat::IDXGISurface>();
-        plat::D2D1_BITMAP_PROPERTIES1 props{
-            {plat::DXGI_FORMAT_B8G8R8A8_UNORM, plat::D2D1_ALPHA_MODE_PREMULTIPLIED}, 96.0f, 96.0f,
-            plat::D2D1_BITMAP_OPTIONS_TARGET | plat::D2D1_BITMAP_OPTIONS_CANNOT_DRAW, nullptr};
+        plat::D2D1_BITMAP_PROPERTIES1 props{{plat::DXGI_FORMAT_B8G8R8A8_UNORM, plat::D2D1_ALPHA_MODE_PREMULTIPLIED},
+                                            96.0f,
+                                            96.0f,
+                                            plat::D2D1_BITMAP_OPTIONS_TARGET | plat::D2D1_BITMAP_OPTIONS_CANNOT_DRAW,
+                                            nullptr};
         target = nullptr;
         EXPECT_EQ(context->CreateBitmapFromDxgiSurface(surface.Get(), &props, target.Put()), S_OK);
         context->SetTarget(target.Get());

@@ -65,8 +65,9 @@ TEST(VNInputTouchpad, ClassShapeAndDefaults) {
     EXPECT_EQ(f, 1.0f);
     ASSERT_EQ(made->get_ControlScale2(&f), S_OK);
     EXPECT_EQ(f, 1.0f);
-    for (auto get : {&IVNInputTouchpadPublicNonVirtuals::get_Mirrored, &IVNInputTouchpadPublicNonVirtuals::get_LightGunMode,
-                     &IVNInputTouchpadPublicNonVirtuals::get_IsPointerPressed}) {
+    for (auto get :
+         {&IVNInputTouchpadPublicNonVirtuals::get_Mirrored, &IVNInputTouchpadPublicNonVirtuals::get_LightGunMode,
+          &IVNInputTouchpadPublicNonVirtuals::get_IsPointerPressed}) {
         ASSERT_EQ((made.Get()->*get)(&b), S_OK);
         EXPECT_FALSE(b);
     }
@@ -89,8 +90,8 @@ TEST(VNInputTouchpad, SettersClamp) {
     struct ScaleCase {
         float set, read;
     };
-    const ScaleCase scales[] = {{2.0f, 1.25f}, {0.5f, 0.75f}, {1.1f, 1.1f}, {kNaN, 1.0f}, {-kInf, 0.75f},
-                                {kInf, 1.25f}};
+    const ScaleCase scales[] = {{2.0f, 1.25f}, {0.5f, 0.75f},  {1.1f, 1.1f},
+                                {kNaN, 1.0f},  {-kInf, 0.75f}, {kInf, 1.25f}};
     for (auto [put, get] : {std::pair{&IVNInputTouchpadPublicNonVirtuals::put_ControlScale,
                                       &IVNInputTouchpadPublicNonVirtuals::get_ControlScale},
                             std::pair{&IVNInputTouchpadPublicNonVirtuals::put_ControlScale2,
@@ -303,16 +304,35 @@ TEST_F(PadTest, RotationAndButtonIds) {
     const Case cases[] = {
         {"rotation 1: up zone presses right", 1, {}, 2, {85, 610}, {GB::JOYPAD_RIGHT}},
         {"rotation 1: left zone presses up", 1, {}, 2, {0, 700}, {GB::JOYPAD_UP}},
-        {"ids replace the zones'", 1, {GB::JOYPAD_L2, GB::JOYPAD_R2, GB::JOYPAD_L3, GB::JOYPAD_R3}, 4, {85, 610},
+        {"ids replace the zones'",
+         1,
+         {GB::JOYPAD_L2, GB::JOYPAD_R2, GB::JOYPAD_L3, GB::JOYPAD_R3},
+         4,
+         {85, 610},
          {GB::JOYPAD_L2}},
-        {"ids 5 and 6 for two faces", 0,
+        {"ids 5 and 6 for two faces",
+         0,
          {GB::JOYPAD_UP, GB::JOYPAD_DOWN, GB::JOYPAD_LEFT, GB::JOYPAD_RIGHT, GB::JOYPAD_L, GB::JOYPAD_X, GB::JOYPAD_Y},
-         2, {375, 680}, {GB::JOYPAD_X}},
-        {"too few ids: the face presses nothing", 0, {GB::JOYPAD_UP, GB::JOYPAD_DOWN, GB::JOYPAD_LEFT, GB::JOYPAD_RIGHT},
-         2, {375, 680}, {}},
-        {"too few ids: the zones covered still press", 0, {GB::JOYPAD_UP, GB::JOYPAD_DOWN}, 2, {30, 730},
+         2,
+         {375, 680},
+         {GB::JOYPAD_X}},
+        {"too few ids: the face presses nothing",
+         0,
+         {GB::JOYPAD_UP, GB::JOYPAD_DOWN, GB::JOYPAD_LEFT, GB::JOYPAD_RIGHT},
+         2,
+         {375, 680},
+         {}},
+        {"too few ids: the zones covered still press",
+         0,
+         {GB::JOYPAD_UP, GB::JOYPAD_DOWN},
+         2,
+         {30, 730},
          {GB::JOYPAD_DOWN}},
-        {"an id of 20 presses nothing, 19 is pressed", 0, {static_cast<GB>(20), static_cast<GB>(19)}, 2, {140, 650},
+        {"an id of 20 presses nothing, 19 is pressed",
+         0,
+         {static_cast<GB>(20), static_cast<GB>(19)},
+         2,
+         {140, 650},
          {}},
         {"id 19", 0, {static_cast<GB>(20), static_cast<GB>(19)}, 2, {85, 730}, {static_cast<GB>(19)}},
         {"a negative id presses nothing", 0, {static_cast<GB>(-1)}, 2, {85, 610}, {}},
@@ -356,8 +376,8 @@ TEST_F(PadTest, NoLayoutPressesNothing) {
         const char* what;
         plat::Size size;
     };
-    for (const Case& c : {Case{"negative width", {-1, 800}}, Case{"NaN height", {480, kNaN}},
-                          Case{"infinite width", {kInf, 800}}}) {
+    for (const Case& c :
+         {Case{"negative width", {-1, 800}}, Case{"NaN height", {480, kNaN}}, Case{"infinite width", {kInf, 800}}}) {
         context->SetLogicalSize(c.size);
         EXPECT_EQ(overlay->CreateSizeDependentResources(), E_INVALIDARG) << c.what;
         Down(1, {85, 610});
@@ -738,9 +758,15 @@ TEST_F(PadTest, DrawsTheLayout) {
         int grey;
     };
     const Probe probes[] = {
-        {"cross centre", 85, 700, 64},   {"up arm", 85, 660, 64},    {"B", 375, 680, 64},
-        {"A", 435, 720, 64},             {"Select", 220, 793, 64},   {"Start", 276, 793, 64},
-        {"beside the cross", 40, 650, 128}, {"between the faces", 430, 660, 128}, {"above the pad", 240, 400, 128},
+        {"cross centre", 85, 700, 64},
+        {"up arm", 85, 660, 64},
+        {"B", 375, 680, 64},
+        {"A", 435, 720, 64},
+        {"Select", 220, 793, 64},
+        {"Start", 276, 793, 64},
+        {"beside the cross", 40, 650, 128},
+        {"between the faces", 430, 660, 128},
+        {"above the pad", 240, 400, 128},
     };
     for (const Probe& p : probes) {
         const uint32_t pixel = image.Pixel(p.x, p.y);
@@ -797,9 +823,9 @@ TEST_F(PadTest, ReapplyMappingLeavesDirect2DToTheRenderer) {
 // geometry comes from the factory of the context it is drawn in.
 TEST_F(PadTest, GeometryBelongsToTheDrawingContext) {
     ComPtr<plat::ID2D1Factory2> other;
-    ASSERT_EQ(D2D1CreateFactory(plat::D2D1_FACTORY_TYPE_SINGLE_THREADED, plat::ID2D1Factory2::iid, nullptr,
-                                other.PutVoid()),
-              S_OK);
+    ASSERT_EQ(
+        D2D1CreateFactory(plat::D2D1_FACTORY_TYPE_SINGLE_THREADED, plat::ID2D1Factory2::iid, nullptr, other.PutVoid()),
+        S_OK);
     context->SetDirect2D(other.Get(), canvas.context.Get());
     Relayout();
     ASSERT_EQ(Draw(), S_OK);

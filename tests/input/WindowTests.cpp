@@ -294,15 +294,16 @@ using plat::sim::PointerAction;
 class PointerRecorder {
 public:
     explicit PointerRecorder(plat::ICoreWindow* window) : window_(window) {
-        auto handler = rt::MakeDelegate<plat::PointerEventHandler>([this](plat::ICoreWindow*, plat::IPointerEventArgs* args) {
-            ComPtr<plat::IPointerPoint> point;
-            plat::ThrowIfFailed(args->get_CurrentPoint(point.Put()));
-            points_.push_back(point);
-            ComPtr<plat::IVector<plat::IPointerPoint*>> intermediate;
-            plat::ThrowIfFailed(args->GetIntermediatePoints(intermediate.Put()));
-            intermediate_.push_back(intermediate);
-            return S_OK;
-        });
+        auto handler =
+            rt::MakeDelegate<plat::PointerEventHandler>([this](plat::ICoreWindow*, plat::IPointerEventArgs* args) {
+                ComPtr<plat::IPointerPoint> point;
+                plat::ThrowIfFailed(args->get_CurrentPoint(point.Put()));
+                points_.push_back(point);
+                ComPtr<plat::IVector<plat::IPointerPoint*>> intermediate;
+                plat::ThrowIfFailed(args->GetIntermediatePoints(intermediate.Put()));
+                intermediate_.push_back(intermediate);
+                return S_OK;
+            });
         for (auto add : {&plat::ICoreWindow::add_PointerPressed, &plat::ICoreWindow::add_PointerMoved,
                          &plat::ICoreWindow::add_PointerReleased}) {
             EventRegistrationToken token{};
@@ -456,7 +457,8 @@ TEST(GestureRecognizer, CompleteGestureScriptsAndFaults) {
         if (fault == plat::sim::kFaultProcessDownEvent) hr = recognizer->ProcessDownEvent(p[0].Get());
         if (fault == plat::sim::kFaultProcessUpEvent) hr = recognizer->ProcessUpEvent(p[0].Get());
         if (fault == plat::sim::kFaultCompleteGesture) hr = recognizer->CompleteGesture();
-        if (fault == plat::sim::kFaultProcessMoveEvents) hr = recognizer->ProcessMoveEvents(recorder.intermediate_[0].Get());
+        if (fault == plat::sim::kFaultProcessMoveEvents)
+            hr = recognizer->ProcessMoveEvents(recorder.intermediate_[0].Get());
         EXPECT_EQ(hr, E_OUTOFMEMORY) << fault;
         plat::sim::ClearFaults();
     }

@@ -42,8 +42,8 @@ constexpr bool HasFlag(GestureSettings settings, GestureSettings flag) {
 
 struct ManipulationDelta {
     Point Translation;
-    float Scale;     // factor
-    float Rotation;  // degrees
+    float Scale;      // factor
+    float Rotation;   // degrees
     float Expansion;  // change of the distance between the pointers, device-independent pixels
 };
 

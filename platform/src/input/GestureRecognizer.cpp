@@ -224,11 +224,12 @@ private:
     void Raise(const std::optional<Completion>& done) {
         if (!done) return;
         auto args = rt::Make<ManipulationCompletedEventArgs>(done->position, done->cumulative);
-        completed_.Raise(static_cast<IGestureRecognizer*>(this), static_cast<IManipulationCompletedEventArgs*>(args.Get()));
+        completed_.Raise(static_cast<IGestureRecognizer*>(this),
+                         static_cast<IManipulationCompletedEventArgs*>(args.Get()));
     }
 
     std::atomic<GestureSettings> settings_{GestureSettings::None};
-    std::mutex lock_;  // the pointers and the manipulation; misuse from two threads stays defined
+    std::mutex lock_;            // the pointers and the manipulation; misuse from two threads stays defined
     std::vector<Pointer> down_;  // in the order they went down
     bool active_ = false;
     uint32_t pairA_ = 0, pairB_ = 0;
