@@ -119,28 +119,28 @@ const Touch kPortraitTouches[] = {
     {2, PointerAction::Pressed, 2, {375, 680}},   // B
     {3, PointerAction::Moved, 1, {30, 650}},      // up and left together
     {4, PointerAction::Moved, 2, {270, 790}},     // B's finger slides onto Start: bound to the faces, nothing
-    {5, PointerAction::Released, 2, {270, 790}},  //
+    {5, PointerAction::Released, 2, {270, 790}},  // B's finger lifted
     {5, PointerAction::Pressed, 3, {210, 790}},   // Select
-    {7, PointerAction::Released, 1, {30, 650}},   //
-    {7, PointerAction::Released, 3, {210, 790}},
+    {7, PointerAction::Released, 1, {30, 650}},   // the d-pad's finger lifted
+    {7, PointerAction::Released, 3, {210, 790}},  // Select's finger lifted
 };
 
 // Landscape 800 x 480, four faces with shoulder bars; then a pinch outside the controls.
 const Touch kLandscapeTouches[] = {
     {1, PointerAction::Pressed, 1, {651, 372}},   // the left face: Y
     {1, PointerAction::Pressed, 2, {85, 249}},    // L
-    {3, PointerAction::Released, 1, {651, 372}},  //
-    {3, PointerAction::Released, 2, {85, 249}},   //
-    {4, PointerAction::Pressed, 4, {300, 200}},   // two fingers 50 apart ...
-    {4, PointerAction::Pressed, 5, {350, 200}},   //
-    {5, PointerAction::Moved, 5, {500, 200}},     // ... spread to 200
-    {6, PointerAction::Released, 4, {300, 200}},  //
-    {6, PointerAction::Released, 5, {500, 200}},  // QuickLoad
-    {7, PointerAction::Pressed, 4, {200, 200}},   // 300 apart ...
-    {7, PointerAction::Pressed, 5, {500, 200}},   //
-    {8, PointerAction::Moved, 5, {260, 200}},     // ... pinched to 60
-    {9, PointerAction::Released, 4, {200, 200}},  //
-    {9, PointerAction::Released, 5, {260, 200}},  // QuickSave
+    {3, PointerAction::Released, 1, {651, 372}},  // both lifted
+    {3, PointerAction::Released, 2, {85, 249}},   // ...
+    {4, PointerAction::Pressed, 4, {300, 200}},   // two fingers 50 apart
+    {4, PointerAction::Pressed, 5, {350, 200}},   // ...
+    {5, PointerAction::Moved, 5, {500, 200}},     // spread to 200
+    {6, PointerAction::Released, 4, {300, 200}},  // lifted: QuickLoad
+    {6, PointerAction::Released, 5, {500, 200}},  // ...
+    {7, PointerAction::Pressed, 4, {200, 200}},   // 300 apart
+    {7, PointerAction::Pressed, 5, {500, 200}},   // ...
+    {8, PointerAction::Moved, 5, {260, 200}},     // pinched to 60
+    {9, PointerAction::Released, 4, {200, 200}},  // lifted: QuickSave
+    {9, PointerAction::Released, 5, {260, 200}},  // ...
 };
 
 int Run() {
