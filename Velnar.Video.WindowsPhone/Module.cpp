@@ -1,8 +1,8 @@
 // The class table of Velnar.Video.WindowsPhone, in its fixed order, and the exports.
 #include "DeviceResources.h"
 #include "VideoRenderer.h"
-#include "internal/StaticsVideoRenderer.h"
-#include "internal/StaticsVideoSource.h"
+#include "Internal/StaticsVideoRenderer.h"
+#include "Internal/StaticsVideoSource.h"
 
 namespace {
 

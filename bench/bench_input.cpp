@@ -1,12 +1,16 @@
 // GetInputState, which the machine calls for every input it polls, and UpdateFrame
-// once per emulated frame: the keyboard with held turbo slots, the on-screen pad's hit
-// test with ten fingers down, and the controller over both. Each reports the heap
-// allocations one call makes ("allocs"), counted by a replaced operator new.
+// with held turbo slots, once per emulated frame; one keyboard attached to the
+// simulated window. HID: one input report decoded into a slot's state, and UpdateFrame
+// with two controllers. The on-screen pad's hit test with ten fingers down, and the
+// controller's frame and query over the keyboard and the pad. allocs/... counts every
+// operator new made meanwhile, in any library.
 #include <AppManifest.h>
 #include <Velnar/Inputs/InputInterfaces.h>
 
+#include <platform/sim/Hid.h>
 #include <platform/sim/Window.h>
 #include <runtime/Collections.h>
+#include <runtime/Events.h>
 
 #include <benchmark/benchmark.h>
 
@@ -16,40 +20,26 @@
 #include <vector>
 
 namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
 
-std::atomic<uint64_t> allocations{0};
+// AddressSanitizer brings its own allocator: count only without it.
+#ifndef __SANITIZE_ADDRESS__
+namespace {
+// Out of line, so the compiler does not pair a new-expression with free().
+[[gnu::noinline]] void Free(void* p) noexcept { std::free(p); }
+}  // namespace
 
-void* Allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-
-}  // namespace
-
-// Replaced for the whole process: the components' calls land here too.
-__attribute__((visibility("default"))) void* operator new(std::size_t size) { return Allocate(size); }
-__attribute__((visibility("default"))) void* operator new[](std::size_t size) { return Allocate(size); }
-__attribute__((visibility("default"))) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((visibility("default"))) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((visibility("default"))) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((visibility("default"))) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+#endif
 
 namespace {
-
-// Allocations per iteration of the timed loop.
-class AllocationCounter {
-public:
-    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(allocations.load()) {}
-    ~AllocationCounter() {
-        const double made = static_cast<double>(allocations.load() - start_);
-        state_.counters["allocs"] = benchmark::Counter(made / static_cast<double>(state_.iterations()));
-    }
-
-private:
-    benchmark::State& state_;
-    uint64_t start_;
-};
 
 using namespace Velnar::Engine;
 using namespace Velnar::Inputs;
@@ -61,23 +51,12 @@ struct Keyboard {
     ComPtr<IVNInputSource> source;
 };
 
-void Register() {
-    static const HRESULT registered = app::RegisterComponents();
-    if (FAILED(registered)) std::abort();
-}
-
-ComPtr<IInspectable> ActivateOrDie(std::u16string_view className) {
-    Register();
-    ComPtr<IInspectable> object;
-    plat::HString name(className);
-    if (FAILED(RoActivateInstance(name.Get(), object.Put()))) std::abort();
-    return object;
-}
-
 Keyboard& TheKeyboard() {
     static Keyboard k = [] {
         Keyboard made;
-        ComPtr<IInspectable> object = ActivateOrDie(u"Velnar.Inputs.VNInputKeyboard");
+        ComPtr<IInspectable> object;
+        plat::HString name(u"Velnar.Inputs.VNInputKeyboard");
+        if (FAILED(app::RegisterComponents()) || FAILED(RoActivateInstance(name.Get(), object.Put()))) std::abort();
         made.keyboard = object.As<IVNInputKeyboardPublicNonVirtuals>();
         made.source = object.As<IVNInputSource>();
         bool attached = false;
@@ -91,14 +70,11 @@ void BM_GetInputState(benchmark::State& state) {
     IVNInputSource* source = TheKeyboard().source.Get();
     plat::sim::PressKey(VK::W);
     int32_t id = 0;
-    {
-        AllocationCounter counter(state);
-        for (auto _ : state) {
-            int16_t value = 0;
-            source->GetInputState(0, 1, 0, id, &value);
-            benchmark::DoNotOptimize(value);
-            id = id == kButtonSlotsPerPort - 1 ? 0 : id + 1;
-        }
+    for (auto _ : state) {
+        int16_t value = 0;
+        source->GetInputState(0, 1, 0, id, &value);
+        benchmark::DoNotOptimize(value);
+        id = id == kButtonSlotsPerPort - 1 ? 0 : id + 1;
     }
     plat::sim::ReleaseKey(VK::W);
     state.SetItemsProcessed(state.iterations());
@@ -118,14 +94,118 @@ void BM_UpdateFrameWithHeldTurbo(benchmark::State& state) {
     auto idVector = rt::Make<rt::Vector<VNGamepadButtons>>(rt::StoredVector<VNGamepadButtons>(ids, ids + held));
     k.keyboard->SetTurboMapping(VNKeyboardMappingPresets::Letters, keyVector.Get(), idVector.Get());
     for (size_t i = 0; i < held; ++i) plat::sim::PressKey(keys[i]);
-    {
-        AllocationCounter counter(state);
-        for (auto _ : state) k.source->UpdateFrame();
-    }
+    for (auto _ : state) k.source->UpdateFrame();
     for (size_t i = 0; i < held; ++i) plat::sim::ReleaseKey(keys[i]);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UpdateFrameWithHeldTurbo)->Arg(0)->Arg(2)->Arg(8);
+
+namespace sim = plat::sim;
+
+// Two controllers, each with twelve buttons, two axes and a hat, open in the HID source.
+struct HidSetup {
+    ComPtr<IVNInputHIDGamepadPublicNonVirtuals> hid;
+    ComPtr<IVNInputSource> source;
+};
+
+sim::HidDeviceSpec Controller(std::u16string id) {
+    return sim::HidGamepad(std::move(id), u"Bench", 12,
+                           {sim::HidAxis(0x30, -127, 127), sim::HidAxis(0x31, 0, 255), sim::HidHat()});
+}
+
+HidSetup& TheHid() {
+    static HidSetup h = [] {
+        HidSetup made;
+        TheKeyboard();  // registers the components
+        ComPtr<IInspectable> object;
+        plat::HString name(u"Velnar.Inputs.VNInputHIDGamepad");
+        if (FAILED(RoActivateInstance(name.Get(), object.Put()))) std::abort();
+        made.hid = object.As<IVNInputHIDGamepadPublicNonVirtuals>();
+        made.source = object.As<IVNInputSource>();
+        auto turbo = rt::Make<rt::Vector<int32_t>>(rt::StoredVector<int32_t>{9, 1});
+        made.hid->SetTurboOrder(turbo.Get());
+        bool attached = false;
+        made.source->AttachWindow(plat::sim::AppWindow().Get(), &attached);
+        sim::PlugHidDevice(Controller(u"bench-0"));
+        sim::PlugHidDevice(Controller(u"bench-1"));
+        sim::SettleHid();
+        return made;
+    }();
+    return h;
+}
+
+// range(0) buttons held (the ninth and later are turbo), both axes off centre, the hat
+// at a diagonal, ButtonPressed raised when range(1); the same report every time, as a
+// controller held still sends it. The report is made once and delivered on this thread.
+void BM_HidReportDecode(benchmark::State& state) {
+    HidSetup& h = TheHid();
+    h.hid->put_RaiseButtonEvents(state.range(1) != 0);
+    auto handler = rt::MakeDelegate<GamepadButtonHandler>(
+        [](IVNInputSourcePublicNonVirtuals*, IVNGamepadEventArgsPublicNonVirtuals*) {});
+    EventRegistrationToken token{};
+    h.hid->add_ButtonPressed(handler.Get(), &token);
+    sim::HidReport report;
+    for (int64_t b = 1; b <= state.range(0); ++b) report.active.push_back({9, static_cast<uint16_t>(b)});
+    report.values = {{1, 0x30, 120}, {1, 0x31, 10}, {1, 0x39, 3}};
+    sim::PreparedHidReport prepared;
+    if (FAILED(sim::PrepareHidReport(u"bench-0", report, &prepared))) return state.SkipWithError("no device");
+    sim::DeliverHidReport(prepared);  // steady state: held already
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) sim::DeliverHidReport(prepared);
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/report"] = double(allocations) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+    h.hid->remove_ButtonPressed(token);
+    sim::SendHidReport(u"bench-0", {});
+    sim::SettleHid();
+}
+BENCHMARK(BM_HidReportDecode)->Args({1, 0})->Args({10, 0})->Args({10, 1});
+
+// What the platform's own delivery of one report costs: the same report to an open
+// device with one handler that does nothing, and no source.
+void BM_HidReportDelivery(benchmark::State& state) {
+    TheHid();
+    sim::HidDeviceSpec spec = Controller(u"bench-plain");
+    spec.collections = {{1, 2}};  // no source watches it
+    sim::PlugHidDevice(spec);
+    ComPtr<plat::IHidDeviceStatics> statics;
+    plat::HString name(plat::kHidDeviceClass);
+    ComPtr<plat::IAsyncOperation<plat::IHidDevice*>> op;
+    if (FAILED(RoGetActivationFactory(name.Get(), plat::IHidDeviceStatics::iid, statics.PutVoid())) ||
+        FAILED(statics->FromIdAsync(plat::HString(u"bench-plain").Get(), plat::FileAccessMode::Read, op.Put())))
+        return state.SkipWithError("no open");
+    sim::SettleHid();
+    ComPtr<plat::IHidDevice> device;
+    if (FAILED(op->GetResults(device.Put())) || !device) return state.SkipWithError("no device");
+    EventRegistrationToken token{};
+    auto nothing = [](plat::IHidDevice*, plat::IHidInputReportReceivedEventArgs*) {};
+    device->add_InputReportReceived(rt::MakeDelegate<plat::HidInputReportReceivedHandler>(nothing).Get(), &token);
+    sim::PreparedHidReport prepared;
+    sim::PrepareHidReport(u"bench-plain", {{{9, 1}}, {}}, &prepared);
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) sim::DeliverHidReport(prepared);
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/report"] = double(allocations) / double(state.iterations());
+    device.As<plat::IClosable>()->Close();
+    sim::UnplugHidDevice(u"bench-plain");
+}
+BENCHMARK(BM_HidReportDelivery);
+
+// Both controllers with buttons and a turbo button held: each frame copies both slots
+// into their ports and runs the turbo pass.
+void BM_HidUpdateFrame(benchmark::State& state) {
+    HidSetup& h = TheHid();
+    sim::SendHidReport(u"bench-0", {{{9, 1}, {9, 2}, {9, 9}}, {{1, 0x30, 120}}});
+    sim::SendHidReport(u"bench-1", {{{9, 3}, {9, 10}}, {{1, 0x39, 5}}});
+    sim::SettleHid();
+    h.source->UpdateFrame();
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) h.source->UpdateFrame();
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HidUpdateFrame);
 
 // What the pad needs of a renderer context to lay out its touch zones: the logical size.
 class LayoutContext final : public rt::Object<LayoutContext, IVNVideoRendererContext> {
@@ -146,15 +226,21 @@ public:
 constexpr plat::Point kFingers[] = {{85, 610},  {30, 650},  {140, 730}, {85, 730},  {375, 680},
                                     {435, 720}, {400, 700}, {210, 790}, {270, 790}, {300, 300}};
 
+template <class Statics>
+ComPtr<typename Statics::InstanceType> InstanceOf(std::u16string_view className) {
+    TheKeyboard();  // registers the components
+    plat::HString name(className);
+    ComPtr<Statics> factory;
+    if (FAILED(RoGetActivationFactory(name.Get(), Statics::iid, factory.PutVoid()))) std::abort();
+    ComPtr<typename Statics::InstanceType> instance;
+    if (FAILED(factory->get_Instance(instance.Put()))) std::abort();
+    return instance;
+}
+
 // The process-wide pad, laid out and attached (the controller's second child).
 ComPtr<IVNInputSource> ThePad() {
     static ComPtr<IVNInputSource> pad = [] {
-        Register();
-        plat::HString name(u"Velnar.Inputs.VNInputTouchpad");
-        ComPtr<IVNInputTouchpadStatics> factory;
-        if (FAILED(RoGetActivationFactory(name.Get(), IVNInputTouchpadStatics::iid, factory.PutVoid()))) std::abort();
-        ComPtr<IVNInputTouchpadPublicNonVirtuals> instance;
-        factory->get_Instance(instance.Put());
+        auto instance = InstanceOf<IVNInputTouchpadStatics>(u"Velnar.Inputs.VNInputTouchpad");
         auto overlay = instance.As<IVNVideoRenderer>();
         overlay->SetRendererContext(rt::Make<LayoutContext>().Get());
         if (FAILED(overlay->CreateSizeDependentResources())) std::abort();
@@ -166,57 +252,46 @@ ComPtr<IVNInputSource> ThePad() {
     return pad;
 }
 
-void PressFingers() {
-    for (uint32_t i = 0; i < std::size(kFingers); ++i)
-        plat::sim::SendPointer(plat::sim::PointerAction::Pressed, i + 1, kFingers[i]);
-}
-
-void ReleaseFingers() {
-    for (uint32_t i = 0; i < std::size(kFingers); ++i)
-        plat::sim::SendPointer(plat::sim::PointerAction::Released, i + 1, kFingers[i]);
+void SendFingers(sim::PointerAction action) {
+    for (uint32_t i = 0; i < std::size(kFingers); ++i) sim::SendPointer(action, i + 1, kFingers[i]);
 }
 
 // The hit test of ten fingers, each bound to its region by the first frame.
 void BM_TouchpadUpdateFrameTenFingers(benchmark::State& state) {
     auto pad = ThePad();
-    PressFingers();
+    SendFingers(sim::PointerAction::Pressed);
     pad->UpdateFrame();
-    {
-        AllocationCounter counter(state);
-        for (auto _ : state) pad->UpdateFrame();
-    }
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) pad->UpdateFrame();
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
     int16_t up = 0;
     pad->GetInputState(0, 1, 0, static_cast<int32_t>(VNGamepadButtons::JOYPAD_UP), &up);
     if (up != 1) state.SkipWithError("the d-pad finger pressed nothing");
-    ReleaseFingers();
+    SendFingers(sim::PointerAction::Released);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TouchpadUpdateFrameTenFingers);
 
-// The controller's frame: the keyboard's turbo pass and the pad's hit test; and its
-// query, which ORs both children (or reads the pad's light gun for device 4).
+// The controller's frame (the keyboard's turbo pass and the pad's hit test) and two
+// queries: one ORing both children, one of the pad's light gun (device 4).
 void BM_ControllerUpdateFrame(benchmark::State& state) {
-    auto pad = ThePad();
-    ComPtr<IVNInputControllerStatics> factory;
-    plat::HString name(u"Velnar.Inputs.VNInputController");
-    if (FAILED(RoGetActivationFactory(name.Get(), IVNInputControllerStatics::iid, factory.PutVoid()))) std::abort();
-    ComPtr<IVNInputControllerPublicNonVirtuals> instance;
-    factory->get_Instance(instance.Put());
-    auto controller = instance.As<IVNInputSource>();
-    PressFingers();
+    ThePad();
+    auto controller = InstanceOf<IVNInputControllerStatics>(u"Velnar.Inputs.VNInputController").As<IVNInputSource>();
+    SendFingers(sim::PointerAction::Pressed);
     controller->UpdateFrame();
-    {
-        AllocationCounter counter(state);
-        for (auto _ : state) {
-            controller->UpdateFrame();
-            int16_t value = 0;
-            controller->GetInputState(0, 1, 0, static_cast<int32_t>(VNGamepadButtons::JOYPAD_B), &value);
-            benchmark::DoNotOptimize(value);
-            controller->GetInputState(0, kDeviceLightGun, 0, 0, &value);
-            benchmark::DoNotOptimize(value);
-        }
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) {
+        controller->UpdateFrame();
+        int16_t value = 0;
+        controller->GetInputState(0, 1, 0, static_cast<int32_t>(VNGamepadButtons::JOYPAD_B), &value);
+        benchmark::DoNotOptimize(value);
+        controller->GetInputState(0, kDeviceLightGun, 0, 0, &value);
+        benchmark::DoNotOptimize(value);
     }
-    ReleaseFingers();
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
+    SendFingers(sim::PointerAction::Released);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ControllerUpdateFrame);

@@ -4,9 +4,11 @@
 
 #include <platform/ApplicationView.h>
 #include <platform/Audio.h>
+#include <platform/DeviceEnumeration.h>
 #include <platform/DisplayInformation.h>
 #include <platform/Foundation.h>
 #include <platform/GestureRecognizer.h>
+#include <platform/Hid.h>
 #include <platform/Streams.h>
 #include <platform/Xaml.h>
 #include <runtime/Factories.h>
@@ -19,6 +21,8 @@ HRESULT MakeDisplayInformationFactory(IActivationFactory** factory);
 HRESULT MakeMediaDeviceFactory(IActivationFactory** factory);
 HRESULT MakeApplicationViewFactory(IActivationFactory** factory);
 HRESULT MakeGestureRecognizerFactory(IActivationFactory** factory);
+HRESULT MakeHidDeviceFactory(IActivationFactory** factory);
+HRESULT MakeDeviceInformationFactory(IActivationFactory** factory);
 
 inline constexpr rt::ClassEntry kBuiltinClasses[] = {
     {kDependencyObjectClass, &MakeDependencyObjectFactory},
@@ -27,6 +31,8 @@ inline constexpr rt::ClassEntry kBuiltinClasses[] = {
     {kMediaDeviceClass, &MakeMediaDeviceFactory},
     {kApplicationViewClass, &MakeApplicationViewFactory},
     {kGestureRecognizerClass, &MakeGestureRecognizerFactory},
+    {kHidDeviceClass, &MakeHidDeviceFactory},
+    {kDeviceInformationClass, &MakeDeviceInformationFactory},
 };
 
 }  // namespace plat::detail

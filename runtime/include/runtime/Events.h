@@ -3,6 +3,8 @@
 
 #include <runtime/Object.h>
 
+#include <array>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -42,13 +44,24 @@ public:
 
     // Calls a snapshot of the handlers, in registration order, outside the lock. A
     // disconnected handler is removed; any other failure ends the raise and is thrown.
+    // A few handlers are copied without allocating: some events are raised per frame or
+    // per device report.
     template <class... A>
     void Raise(A... args) {
-        std::vector<std::pair<int64_t, ComPtr<H>>> snapshot;
+        constexpr size_t kInline = 4;
+        std::array<Entry, kInline> few;
+        std::vector<Entry> many;
+        std::span<Entry> snapshot;
         {
             std::lock_guard lock(owner_->EventLock());
             if (handlers_.empty()) return;
-            snapshot = handlers_;
+            if (handlers_.size() <= kInline) {
+                std::copy(handlers_.begin(), handlers_.end(), few.begin());
+                snapshot = std::span<Entry>(few.data(), handlers_.size());
+            } else {
+                many = handlers_;
+                snapshot = many;
+            }
         }
         for (auto& [token, handler] : snapshot) {
             HRESULT hr = handler->Invoke(args...);
@@ -71,7 +84,8 @@ public:
     }
 
 private:
-    std::vector<std::pair<int64_t, ComPtr<H>>> handlers_;
+    using Entry = std::pair<int64_t, ComPtr<H>>;
+    std::vector<Entry> handlers_;
     int64_t lastToken_ = 0;
 };
 

@@ -17,6 +17,10 @@ using Engine::VNKeyboardKeys;
 // when a mapping setter first fills it.
 enum class VNKeyboardMappingPresets : int32_t { Letters = 0, Arrows = 1, NumberPad = 2 };
 
+// Names a gamepad mapping preset: none is built in; every value gets its maps on first
+// use, and 0 is both players' default.
+enum class VNGamepadMappingPresets : int32_t {};
+
 // Default interface of "Velnar.Inputs.VNInputSource" and every source derived from it.
 struct IVNInputSourcePublicNonVirtuals : IInspectable {
     static constexpr GUID iid{0x564E1001, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x01}};
@@ -71,6 +75,107 @@ struct IVNInputKeyboardStatics : IInspectable {
     static constexpr GUID iid{0x564E1011, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x11}};
     using InstanceType = IVNInputKeyboardPublicNonVirtuals;
     virtual HRESULT get_Instance(IVNInputKeyboardPublicNonVirtuals** value) = 0;  // the process-wide keyboard
+};
+
+// Default interface of "Velnar.Inputs.VNInputGamepad": mapping presets the host fills,
+// bound to no device. Keys are 32-bit codes of the host's choosing. Each setter pairs
+// keys[i] with values[i]; vectors of different lengths fail with E_BOUNDS, the preset
+// keeping the pairs before the first unpaired index. A null vector counts as empty.
+struct IVNInputGamepadPublicNonVirtuals : IInspectable {
+    static constexpr GUID iid{0x564E1020, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x20}};
+    virtual HRESULT get_Player1Preset(VNGamepadMappingPresets* value) = 0;
+    virtual HRESULT put_Player1Preset(VNGamepadMappingPresets value) = 0;
+    virtual HRESULT get_Player2Preset(VNGamepadMappingPresets* value) = 0;
+    virtual HRESULT put_Player2Preset(VNGamepadMappingPresets value) = 0;
+    virtual HRESULT get_ExtraSetting(int32_t* value) = 0;  // kept for the host; nothing reads it
+    virtual HRESULT put_ExtraSetting(int32_t value) = 0;
+    virtual HRESULT SetButtonMapping(VNGamepadMappingPresets preset, plat::IVector<int32_t>* keys,
+                                     plat::IVector<VNGamepadButtons>* buttons) = 0;
+    virtual HRESULT SetTurboMapping(VNGamepadMappingPresets preset, plat::IVector<int32_t>* keys,
+                                    plat::IVector<VNGamepadButtons>* buttons) = 0;
+    virtual HRESULT SetCommandMapping(VNGamepadMappingPresets preset, plat::IVector<int32_t>* keys,
+                                      plat::IVector<VNInputCommands>* commands) = 0;
+};
+
+struct IVNInputGamepadStatics : IInspectable {
+    static constexpr GUID iid{0x564E1021, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x21}};
+    using InstanceType = IVNInputGamepadPublicNonVirtuals;
+    virtual HRESULT get_Instance(IVNInputGamepadPublicNonVirtuals** value) = 0;  // the process-wide source
+};
+
+// Default interface of "Velnar.Inputs.VNInputHIDGamepadInfo": the device on one port
+// (null strings and 0 buttons for a port without one).
+struct IVNInputHIDGamepadInfoPublicNonVirtuals : IInspectable {
+    static constexpr GUID iid{0x564E1030, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x30}};
+    virtual HRESULT get_DeviceName(HSTRING* value) = 0;
+    virtual HRESULT put_DeviceName(HSTRING value) = 0;
+    virtual HRESULT get_DeviceId(HSTRING* value) = 0;  // the key of SetDeviceMapping
+    virtual HRESULT put_DeviceId(HSTRING value) = 0;
+    virtual HRESULT get_ButtonCount(int32_t* value) = 0;
+    virtual HRESULT put_ButtonCount(int32_t value) = 0;
+};
+
+// Default interface of "Velnar.Inputs.VNGamepadEventArgs": a device button that became
+// active or inactive, by its number (1-based, as SetDeviceMapping numbers them).
+struct IVNGamepadEventArgsPublicNonVirtuals : IInspectable {
+    static constexpr GUID iid{0x564E1031, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x31}};
+    virtual HRESULT get_DeviceId(HSTRING* value) = 0;
+    virtual HRESULT put_DeviceId(HSTRING value) = 0;
+    virtual HRESULT get_ButtonNumber(int32_t* value) = 0;
+    virtual HRESULT put_ButtonNumber(int32_t value) = 0;
+};
+
+// Sender: the source. Arguments: the device's information record after a set-up, its
+// update record after a removal.
+using GamepadsChangedHandler = plat::TypedEventHandler<IVNInputSourcePublicNonVirtuals*, IInspectable*>;
+using GamepadButtonHandler =
+    plat::TypedEventHandler<IVNInputSourcePublicNonVirtuals*, IVNGamepadEventArgsPublicNonVirtuals*>;
+
+// Default interface of "Velnar.Inputs.VNInputHIDGamepad": HID game pads and joysticks,
+// watched while the source is attached, at most two open, each feeding one port. Device
+// buttons are numbered 1, 2, ... over usages 1 to 32 of the button page, then usages
+// 0x200 to 0x23C of the consumer page; each number maps to a button id (0 to 19; other
+// ids are ignored) as a plain or a turbo button. Handlers of the three events run with
+// the source's locks held: they must not call Gamepads, the setters below, AttachWindow,
+// ReapplyMapping, UpdateFrame or Close.
+struct IVNInputHIDGamepadPublicNonVirtuals : IInspectable {
+    static constexpr GUID iid{0x564E1032, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x32}};
+    // A new list of two new records, for port 0 and port 1.
+    virtual HRESULT get_Gamepads(plat::IVector<IVNInputHIDGamepadInfoPublicNonVirtuals*>** value) = 0;
+    // Whether reports raise ButtonPressed and ButtonReleased.
+    virtual HRESULT get_RaiseButtonEvents(bool* value) = 0;
+    virtual HRESULT put_RaiseButtonEvents(bool value) = 0;
+    // 1: the first device feeds port 1 and the second port 0; applied at the next
+    // attach or ReapplyMapping.
+    virtual HRESULT get_SwapPorts(int32_t* value) = 0;
+    virtual HRESULT put_SwapPorts(int32_t value) = 0;
+    virtual HRESULT add_GamepadsChanged(GamepadsChangedHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT remove_GamepadsChanged(EventRegistrationToken token) = 0;
+    // Once per hold of a numbered button; in one report every press comes before every
+    // release.
+    virtual HRESULT add_ButtonPressed(GamepadButtonHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT remove_ButtonPressed(EventRegistrationToken token) = 0;
+    virtual HRESULT add_ButtonReleased(GamepadButtonHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT remove_ButtonReleased(EventRegistrationToken token) = 0;
+    // The button ids given to device buttons 1, 2, ... of a device seen for the first
+    // time (default B, A, Y, X, L, R, SELECT, START); null empties it.
+    virtual HRESULT SetButtonOrder(plat::IVector<int32_t>* order) = 0;
+    // The turbo ids given to the device buttons after those (default none).
+    virtual HRESULT SetTurboOrder(plat::IVector<int32_t>* order) = 0;
+    // Position by position, the device button that produces each entry of the button
+    // order, then each entry of the turbo order; replaces the device's mapping.
+    virtual HRESULT SetDeviceMapping(HSTRING deviceId, plat::IVector<int32_t>* buttonNumbers) = 0;
+};
+
+// No members.
+struct IVNInputHIDGamepadProtectedNonVirtuals : IInspectable {
+    static constexpr GUID iid{0x564E1033, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x33}};
+};
+
+struct IVNInputHIDGamepadStatics : IInspectable {
+    static constexpr GUID iid{0x564E1034, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x34}};
+    using InstanceType = IVNInputHIDGamepadPublicNonVirtuals;
+    virtual HRESULT get_Instance(IVNInputHIDGamepadPublicNonVirtuals** value) = 0;  // the process-wide source
 };
 
 // Default interface of "Velnar.Inputs.VNInputTouchpad", the on-screen pad. Setters only
