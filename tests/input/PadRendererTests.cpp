@@ -197,7 +197,10 @@ TEST_F(PadOverRenderer, DrawnAfterTheRendererMakesItsFactoryOrDeviceAgain) {
     ASSERT_EQ(source->ReapplyMapping(), S_OK);
     EXPECT_TRUE(Dimmed(Frame().Pixel(85, 700))) << "laid out again, drawn in the old context";
     plat::sim::RemoveDevices();
-    Frame();  // the loss is found at this present
+    // The loss is found at this present; the new swap chain is bound on a later turn.
+    ASSERT_EQ(renderer->SubmitFrame(frame.Get()), S_OK);
+    ASSERT_EQ(renderer->Render(), S_OK);
+    plat::sim::WaitForUiIdle();
     const plat::sim::Image image = Frame();
     EXPECT_TRUE(Dimmed(image.Pixel(85, 700))) << "a new device" << std::hex << image.Pixel(85, 700);
     EXPECT_TRUE(Red(image.Pixel(240, 300)));
