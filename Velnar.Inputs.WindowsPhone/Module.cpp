@@ -1,11 +1,14 @@
 // The class table of Velnar.Inputs.WindowsPhone, in its fixed order, and the exports.
 // Classes join the table as they are built, each in its place of that order.
+#include "PointerInfo.h"
 #include "VNGamepadEventArgs.h"
+#include "VNInputController.h"
 #include "VNInputGamepad.h"
 #include "VNInputHIDGamepad.h"
 #include "VNInputHIDGamepadInfo.h"
 #include "VNInputKeyboard.h"
 #include "VNInputSource.h"
+#include "VNInputTouchpad.h"
 
 namespace {
 
@@ -17,7 +20,10 @@ constexpr rt::ClassEntry kClasses[] = {
     rt::Entry<VNGamepadEventArgs>(),
     rt::Entry<VNInputHIDGamepad>(),
     rt::Entry<VNInputHIDGamepadInfo>(),
+    rt::Entry<PointerInfo>(),
+    rt::Entry<VNInputTouchpad>(),
     rt::Entry<VNInputKeyboard>(),
+    rt::Entry<VNInputController>(),
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // GetInputState, which the machine calls for every input it polls, and UpdateFrame
 // with held turbo slots, once per emulated frame; one keyboard attached to the
 // simulated window. HID: one input report decoded into a slot's state, and UpdateFrame
-// with two controllers; allocs/... counts every operator new made meanwhile, in any
-// library.
+// with two controllers. The on-screen pad's hit test with ten fingers down, and the
+// controller's frame and query over the keyboard and the pad. allocs/... counts every
+// operator new made meanwhile, in any library.
 #include <AppManifest.h>
 #include <Velnar/Inputs/InputInterfaces.h>
 
@@ -205,6 +206,95 @@ void BM_HidUpdateFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HidUpdateFrame);
+
+// What the pad needs of a renderer context to lay out its touch zones: the logical size.
+class LayoutContext final : public rt::Object<LayoutContext, IVNVideoRendererContext> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Bench.LayoutContext";
+    HRESULT get_OutputSize(plat::Size* value) override { return Get(value, plat::Size{480, 800}); }
+    HRESULT get_LogicalSize(plat::Size* value) override { return Get(value, plat::Size{480, 800}); }
+    HRESULT get_Direct2DFactory(IVNObjectContextPublicNonVirtuals** value) override { return Get(value, nullptr); }
+    HRESULT get_Direct2DDevice(IVNObjectContextPublicNonVirtuals** value) override { return Get(value, nullptr); }
+    HRESULT get_Direct2DContext(IVNObjectContextPublicNonVirtuals** value) override { return Get(value, nullptr); }
+    HRESULT get_DirectWriteFactory(IVNObjectContextPublicNonVirtuals** value) override { return Get(value, nullptr); }
+    HRESULT get_ImagingFactory(IVNObjectContextPublicNonVirtuals** value) override { return Get(value, nullptr); }
+    HRESULT get_VideoRect(plat::Rect* value) override { return Get(value, plat::Rect{0, 0, 480, 360}); }
+};
+
+// Ten fingers on the default 480 x 800 layout: the d-pad's four zones and corners, both
+// faces, both bars, and one outside every region.
+constexpr plat::Point kFingers[] = {{85, 610},  {30, 650},  {140, 730}, {85, 730},  {375, 680},
+                                    {435, 720}, {400, 700}, {210, 790}, {270, 790}, {300, 300}};
+
+template <class Statics>
+ComPtr<typename Statics::InstanceType> InstanceOf(std::u16string_view className) {
+    TheKeyboard();  // registers the components
+    plat::HString name(className);
+    ComPtr<Statics> factory;
+    if (FAILED(RoGetActivationFactory(name.Get(), Statics::iid, factory.PutVoid()))) std::abort();
+    ComPtr<typename Statics::InstanceType> instance;
+    if (FAILED(factory->get_Instance(instance.Put()))) std::abort();
+    return instance;
+}
+
+// The process-wide pad, laid out and attached (the controller's second child).
+ComPtr<IVNInputSource> ThePad() {
+    static ComPtr<IVNInputSource> pad = [] {
+        auto instance = InstanceOf<IVNInputTouchpadStatics>(u"Velnar.Inputs.VNInputTouchpad");
+        auto overlay = instance.As<IVNVideoRenderer>();
+        overlay->SetRendererContext(rt::Make<LayoutContext>().Get());
+        if (FAILED(overlay->CreateSizeDependentResources())) std::abort();
+        auto source = instance.As<IVNInputSource>();
+        bool attached = false;
+        source->AttachWindow(plat::sim::AppWindow().Get(), &attached);
+        return source;
+    }();
+    return pad;
+}
+
+void SendFingers(sim::PointerAction action) {
+    for (uint32_t i = 0; i < std::size(kFingers); ++i) sim::SendPointer(action, i + 1, kFingers[i]);
+}
+
+// The hit test of ten fingers, each bound to its region by the first frame.
+void BM_TouchpadUpdateFrameTenFingers(benchmark::State& state) {
+    auto pad = ThePad();
+    SendFingers(sim::PointerAction::Pressed);
+    pad->UpdateFrame();
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) pad->UpdateFrame();
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
+    int16_t up = 0;
+    pad->GetInputState(0, 1, 0, static_cast<int32_t>(VNGamepadButtons::JOYPAD_UP), &up);
+    if (up != 1) state.SkipWithError("the d-pad finger pressed nothing");
+    SendFingers(sim::PointerAction::Released);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TouchpadUpdateFrameTenFingers);
+
+// The controller's frame (the keyboard's turbo pass and the pad's hit test) and two
+// queries: one ORing both children, one of the pad's light gun (device 4).
+void BM_ControllerUpdateFrame(benchmark::State& state) {
+    ThePad();
+    auto controller = InstanceOf<IVNInputControllerStatics>(u"Velnar.Inputs.VNInputController").As<IVNInputSource>();
+    SendFingers(sim::PointerAction::Pressed);
+    controller->UpdateFrame();
+    uint64_t allocations = g_allocations.load();
+    for (auto _ : state) {
+        controller->UpdateFrame();
+        int16_t value = 0;
+        controller->GetInputState(0, 1, 0, static_cast<int32_t>(VNGamepadButtons::JOYPAD_B), &value);
+        benchmark::DoNotOptimize(value);
+        controller->GetInputState(0, kDeviceLightGun, 0, 0, &value);
+        benchmark::DoNotOptimize(value);
+    }
+    allocations = g_allocations.load() - allocations;
+    state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
+    SendFingers(sim::PointerAction::Released);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ControllerUpdateFrame);
 
 }  // namespace
 

@@ -1,9 +1,13 @@
 // The platform's core window as the input sources rely on it: the window of the UI
 // thread only, its dispatcher, key statuses over a press, auto-repeat and release,
-// pointer events, and what a failing handler does to a dispatch.
+// pointer events, and what a failing handler does to a dispatch; further windows, the
+// application view and the gesture recognizer.
 #include <TestSupport.h>
 
+#include <platform/Activation.h>
+#include <platform/ApplicationView.h>
 #include <platform/CoreWindow.h>
+#include <platform/GestureRecognizer.h>
 #include <platform/sim/Sim.h>
 #include <platform/sim/Window.h>
 #include <runtime/Events.h>
@@ -277,6 +281,236 @@ TEST(CoreWindow, AFailingHandlerEndsTheDispatch) {
     EXPECT_EQ(window->add_PointerMoved(handler.Get(), &token), E_ACCESSDENIED);
     EXPECT_EQ(token.value, 0);
     plat::sim::ClearFaults();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace test;
+using plat::sim::PointerAction;
+
+// A pointer point of the simulated window, as a handler receives it.
+class PointerRecorder {
+public:
+    explicit PointerRecorder(plat::ICoreWindow* window) : window_(window) {
+        auto handler =
+            rt::MakeDelegate<plat::PointerEventHandler>([this](plat::ICoreWindow*, plat::IPointerEventArgs* args) {
+                ComPtr<plat::IPointerPoint> point;
+                plat::ThrowIfFailed(args->get_CurrentPoint(point.Put()));
+                points_.push_back(point);
+                ComPtr<plat::IVector<plat::IPointerPoint*>> intermediate;
+                plat::ThrowIfFailed(args->GetIntermediatePoints(intermediate.Put()));
+                intermediate_.push_back(intermediate);
+                return S_OK;
+            });
+        for (auto add : {&plat::ICoreWindow::add_PointerPressed, &plat::ICoreWindow::add_PointerMoved,
+                         &plat::ICoreWindow::add_PointerReleased}) {
+            EventRegistrationToken token{};
+            EXPECT_EQ((window_.Get()->*add)(handler.Get(), &token), S_OK);
+            tokens_.push_back(token);
+        }
+    }
+    ~PointerRecorder() {
+        window_->remove_PointerPressed(tokens_[0]);
+        window_->remove_PointerMoved(tokens_[1]);
+        window_->remove_PointerReleased(tokens_[2]);
+    }
+    // Points of the UI thread's handlers; read after the sends have waited for them.
+    std::vector<ComPtr<plat::IPointerPoint>> points_;
+    std::vector<ComPtr<plat::IVector<plat::IPointerPoint*>>> intermediate_;
+
+private:
+    ComPtr<plat::ICoreWindow> window_;
+    std::vector<EventRegistrationToken> tokens_;
+};
+
+ComPtr<plat::IGestureRecognizer> NewRecognizer() {
+    ComPtr<plat::IActivationFactory> factory;
+    EXPECT_EQ(GetFactory(plat::kGestureRecognizerClass, factory), S_OK);
+    ComPtr<IInspectable> object;
+    EXPECT_EQ(factory->ActivateInstance(object.Put()), S_OK);
+    return object.TryAs<plat::IGestureRecognizer>();
+}
+
+TEST(GestureRecognizer, ScaleOfTwoPointers) {
+    auto window = plat::sim::NewWindow();
+    PointerRecorder recorder(window.Get());
+    auto send = [&](PointerAction a, uint32_t id, plat::Point p) { plat::sim::SendPointerTo(window.Get(), a, id, p); };
+    send(PointerAction::Pressed, 1, {100, 100});
+    send(PointerAction::Pressed, 2, {130, 140});  // 50 apart
+    send(PointerAction::Moved, 2, {160, 180});    // 100 apart
+    send(PointerAction::Moved, 1, {40, 20});      // 200 apart
+    send(PointerAction::Released, 1, {40, 20});
+    send(PointerAction::Moved, 2, {400, 400});  // alone: no longer counted
+    send(PointerAction::Released, 2, {400, 400});
+    ASSERT_EQ(recorder.points_.size(), 7u);
+
+    struct Case {
+        const char* what;
+        plat::GestureSettings settings;
+        int completions;
+        float expansion, scale;
+    };
+    const Case cases[] = {
+        {"scale", plat::GestureSettings::ManipulationScale, 1, 150, 4},
+        {"scale among others", plat::GestureSettings::ManipulationScale | plat::GestureSettings::ManipulationRotate, 1,
+         150, 4},
+        {"no scale", plat::GestureSettings::ManipulationTranslateX, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto recognizer = NewRecognizer();
+        ASSERT_TRUE(recognizer);
+        ASSERT_EQ(recognizer->put_GestureSettings(c.settings), S_OK);
+        int completions = 0;
+        plat::ManipulationDelta seen{};
+        bool activeInside = true;
+        auto handler = rt::MakeDelegate<plat::ManipulationCompletedHandler>(
+            [&](plat::IGestureRecognizer* sender, plat::IManipulationCompletedEventArgs* args) {
+                ++completions;
+                sender->get_IsActive(&activeInside);
+                return args->get_Cumulative(&seen);
+            });
+        EventRegistrationToken token{};
+        ASSERT_EQ(recognizer->add_ManipulationCompleted(handler.Get(), &token), S_OK);
+        const auto& p = recorder.points_;
+        ASSERT_EQ(recognizer->ProcessDownEvent(p[0].Get()), S_OK);
+        ASSERT_EQ(recognizer->ProcessDownEvent(p[1].Get()), S_OK);
+        bool active = false;
+        recognizer->get_IsActive(&active);
+        EXPECT_EQ(active, c.completions == 1) << c.what;
+        for (size_t i : {2u, 3u}) ASSERT_EQ(recognizer->ProcessMoveEvents(recorder.intermediate_[i].Get()), S_OK);
+        ASSERT_EQ(recognizer->ProcessUpEvent(p[4].Get()), S_OK);
+        EXPECT_EQ(completions, 0) << c.what << ": a pointer is still down";
+        ASSERT_EQ(recognizer->ProcessMoveEvents(recorder.intermediate_[5].Get()), S_OK);
+        ASSERT_EQ(recognizer->ProcessUpEvent(p[6].Get()), S_OK);
+        EXPECT_EQ(completions, c.completions) << c.what << ": raised inside the last up";
+        if (c.completions) {
+            EXPECT_NEAR(seen.Expansion, c.expansion, 1e-3) << c.what;
+            EXPECT_NEAR(seen.Scale, c.scale, 1e-5) << c.what;
+            EXPECT_FALSE(activeInside) << c.what;
+        }
+        // What a recognizer refuses.
+        EXPECT_EQ(recognizer->ProcessUpEvent(p[6].Get()), E_INVALIDARG) << c.what << ": not down";
+        ASSERT_EQ(recognizer->ProcessDownEvent(p[0].Get()), S_OK);
+        EXPECT_EQ(recognizer->ProcessDownEvent(p[0].Get()), E_INVALIDARG) << c.what << ": already down";
+        EXPECT_EQ(recognizer->ProcessDownEvent(nullptr), E_INVALIDARG) << c.what;
+        EXPECT_EQ(recognizer->ProcessMoveEvents(nullptr), E_INVALIDARG) << c.what;
+        ASSERT_EQ(recognizer->CompleteGesture(), S_OK);
+        EXPECT_EQ(recognizer->ProcessUpEvent(p[0].Get()), E_INVALIDARG) << c.what << ": forgotten";
+    }
+}
+
+TEST(GestureRecognizer, CompleteGestureScriptsAndFaults) {
+    auto recognizer = NewRecognizer();
+    ASSERT_EQ(recognizer->put_GestureSettings(plat::GestureSettings::ManipulationScale), S_OK);
+    std::vector<plat::ManipulationDelta> seen;
+    HRESULT answer = S_OK;
+    auto handler = rt::MakeDelegate<plat::ManipulationCompletedHandler>(
+        [&](plat::IGestureRecognizer*, plat::IManipulationCompletedEventArgs* args) {
+            plat::ManipulationDelta d{};
+            args->get_Cumulative(&d);
+            seen.push_back(d);
+            return answer;
+        });
+    EventRegistrationToken token{};
+    ASSERT_EQ(recognizer->add_ManipulationCompleted(handler.Get(), &token), S_OK);
+    EXPECT_GE(plat::sim::RecognizerHandlerCount(), 1);
+
+    auto window = plat::sim::NewWindow();
+    PointerRecorder recorder(window.Get());
+    plat::sim::SendPointerTo(window.Get(), PointerAction::Pressed, 1, {0, 0});
+    plat::sim::SendPointerTo(window.Get(), PointerAction::Pressed, 2, {0, 30});
+    const auto& p = recorder.points_;
+    // CompleteGesture ends a manipulation at once, with what it has.
+    ASSERT_EQ(recognizer->ProcessDownEvent(p[0].Get()), S_OK);
+    ASSERT_EQ(recognizer->ProcessDownEvent(p[1].Get()), S_OK);
+    ASSERT_EQ(recognizer->CompleteGesture(), S_OK);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Expansion, 0);
+    EXPECT_EQ(seen[0].Scale, 1);
+    ASSERT_EQ(recognizer->CompleteGesture(), S_OK);
+    EXPECT_EQ(seen.size(), 1u) << "nothing under way";
+
+    // A script replaces the values of the next completion only.
+    plat::sim::ScriptManipulation({{1, 2}, 0.25f, 0, -300});
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(recognizer->ProcessDownEvent(p[0].Get()), S_OK);
+        ASSERT_EQ(recognizer->ProcessDownEvent(p[1].Get()), S_OK);
+        ASSERT_EQ(recognizer->CompleteGesture(), S_OK);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].Expansion, -300);
+    EXPECT_EQ(seen[1].Scale, 0.25f);
+    EXPECT_EQ(seen[2].Expansion, 0);
+
+    // A failing handler fails the feeding call; a fault fails it before anything.
+    answer = E_ACCESSDENIED;
+    ASSERT_EQ(recognizer->ProcessDownEvent(p[0].Get()), S_OK);
+    ASSERT_EQ(recognizer->ProcessDownEvent(p[1].Get()), S_OK);
+    EXPECT_EQ(recognizer->CompleteGesture(), E_ACCESSDENIED);
+    answer = S_OK;
+    for (std::string_view fault : {plat::sim::kFaultProcessDownEvent, plat::sim::kFaultProcessUpEvent,
+                                   plat::sim::kFaultCompleteGesture, plat::sim::kFaultProcessMoveEvents}) {
+        plat::sim::SetFault(fault, E_OUTOFMEMORY);
+        HRESULT hr = S_OK;
+        if (fault == plat::sim::kFaultProcessDownEvent) hr = recognizer->ProcessDownEvent(p[0].Get());
+        if (fault == plat::sim::kFaultProcessUpEvent) hr = recognizer->ProcessUpEvent(p[0].Get());
+        if (fault == plat::sim::kFaultCompleteGesture) hr = recognizer->CompleteGesture();
+        if (fault == plat::sim::kFaultProcessMoveEvents)
+            hr = recognizer->ProcessMoveEvents(recorder.intermediate_[0].Get());
+        EXPECT_EQ(hr, E_OUTOFMEMORY) << fault;
+        plat::sim::ClearFaults();
+    }
+    const int before = plat::sim::RecognizerHandlerCount();
+    ASSERT_EQ(recognizer->remove_ManipulationCompleted(token), S_OK);
+    EXPECT_EQ(plat::sim::RecognizerHandlerCount(), before - 1);
+}
+
+TEST(ApplicationView, OrientationOnTheUiThreadOnly) {
+    ComPtr<plat::IApplicationViewStatics> statics;
+    ASSERT_EQ(GetFactory(plat::kApplicationViewClass, statics), S_OK);
+    ComPtr<plat::IApplicationView> here;
+    ASSERT_EQ(statics->GetForCurrentView(here.Put()), S_OK);
+    EXPECT_FALSE(here) << "no view off the UI thread";
+    ComPtr<plat::IApplicationView> view;
+    plat::sim::RunOnUiThread([&] { statics->GetForCurrentView(view.Put()); });
+    ASSERT_TRUE(view);
+    for (auto o : {plat::ApplicationViewOrientation::Landscape, plat::ApplicationViewOrientation::Portrait}) {
+        plat::sim::SetViewOrientation(o);
+        plat::ApplicationViewOrientation read{};
+        ASSERT_EQ(view->get_Orientation(&read), S_OK) << "usable on any thread";
+        EXPECT_EQ(read, o);
+    }
+    plat::sim::SetFault("ApplicationView.GetForCurrentView", E_ACCESSDENIED);
+    HRESULT hr = S_OK;
+    plat::sim::RunOnUiThread([&] { hr = statics->GetForCurrentView(view.Put()); });
+    EXPECT_EQ(hr, E_ACCESSDENIED);
+    EXPECT_FALSE(view);
+    plat::sim::ClearFaults();
+    ComPtr<plat::IActivationFactory> factory = statics.As<plat::IActivationFactory>();
+    ComPtr<IInspectable> object;
+    EXPECT_EQ(factory->ActivateInstance(object.Put()), E_NOTIMPL);
+}
+
+TEST(CoreWindow, FurtherWindowsHaveTheirOwnHandlers) {
+    auto other = plat::sim::NewWindow();
+    ASSERT_TRUE(other);
+    EXPECT_NE(other, plat::sim::AppWindow());
+    PointerRecorder onOther(other.Get());
+    PointerRecorder onApp(plat::sim::AppWindow().Get());
+    plat::sim::SendPointerTo(other.Get(), PointerAction::Pressed, 4, {1, 2});
+    plat::sim::SendPointer(PointerAction::Released, 5, {3, 4});
+    ASSERT_EQ(onOther.points_.size(), 1u);
+    ASSERT_EQ(onApp.points_.size(), 1u);
+    uint32_t id = 0;
+    onOther.points_[0]->get_PointerId(&id);
+    EXPECT_EQ(id, 4u);
+    onApp.points_[0]->get_PointerId(&id);
+    EXPECT_EQ(id, 5u);
+    ComPtr<plat::ICoreWindow> current;
+    plat::sim::RunOnUiThread([&] { plat::CoreWindow::GetForCurrentThread(current.Put()); });
+    EXPECT_EQ(current, plat::sim::AppWindow()) << "the UI thread's window stays the application's";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The application's core window: key and pointer events, delivered on the UI thread,
-// its visibility and its dispatcher. There is one window, the UI thread's.
+// its visibility and its dispatcher. The UI thread's window is the application's; the
+// simulation can make further windows (sim/Window.h).
 #pragma once
 
 #include <platform/Collections.h>

@@ -2,10 +2,12 @@
 // component's export is from its class table.
 #pragma once
 
+#include <platform/ApplicationView.h>
 #include <platform/Audio.h>
 #include <platform/DeviceEnumeration.h>
 #include <platform/DisplayInformation.h>
 #include <platform/Foundation.h>
+#include <platform/GestureRecognizer.h>
 #include <platform/Hid.h>
 #include <platform/Streams.h>
 #include <platform/Xaml.h>
@@ -17,6 +19,8 @@ HRESULT MakeDependencyObjectFactory(IActivationFactory** factory);
 HRESULT MakeBufferFactory(IActivationFactory** factory);
 HRESULT MakeDisplayInformationFactory(IActivationFactory** factory);
 HRESULT MakeMediaDeviceFactory(IActivationFactory** factory);
+HRESULT MakeApplicationViewFactory(IActivationFactory** factory);
+HRESULT MakeGestureRecognizerFactory(IActivationFactory** factory);
 HRESULT MakeHidDeviceFactory(IActivationFactory** factory);
 HRESULT MakeDeviceInformationFactory(IActivationFactory** factory);
 
@@ -25,6 +29,8 @@ inline constexpr rt::ClassEntry kBuiltinClasses[] = {
     {kBufferClass, &MakeBufferFactory},
     {kDisplayInformationClass, &MakeDisplayInformationFactory},
     {kMediaDeviceClass, &MakeMediaDeviceFactory},
+    {kApplicationViewClass, &MakeApplicationViewFactory},
+    {kGestureRecognizerClass, &MakeGestureRecognizerFactory},
     {kHidDeviceClass, &MakeHidDeviceFactory},
     {kDeviceInformationClass, &MakeDeviceInformationFactory},
 };

@@ -37,10 +37,21 @@ EventOutcome SendPointer(PointerAction action, uint32_t pointerId, Point positio
 }
 
 EventOutcome SendPointerPath(PointerAction action, uint32_t pointerId, std::span<const Point> path) {
-    if (path.empty()) return {false, E_INVALIDARG};
-    detail::CoreWindow& window = detail::TheAppWindow();
+    return SendPointerPathTo(&detail::TheAppWindow(), action, pointerId, path);
+}
+
+ComPtr<ICoreWindow> NewWindow() { return rt::Make<detail::CoreWindow>(); }
+
+EventOutcome SendPointerTo(ICoreWindow* target, PointerAction action, uint32_t pointerId, Point position) {
+    return SendPointerPathTo(target, action, pointerId, {&position, 1});
+}
+
+EventOutcome SendPointerPathTo(ICoreWindow* target, PointerAction action, uint32_t pointerId,
+                               std::span<const Point> path) {
+    auto* window = dynamic_cast<detail::CoreWindow*>(target);
+    if (!window || path.empty()) return {false, E_INVALIDARG};
     EventOutcome outcome{false, S_OK};
-    RunOnUiThread([&] { outcome = window.DispatchPointer(action, pointerId, path); });
+    RunOnUiThread([&] { outcome = window->DispatchPointer(action, pointerId, path); });
     return outcome;
 }
 

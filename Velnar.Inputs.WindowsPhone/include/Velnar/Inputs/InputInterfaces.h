@@ -178,4 +178,74 @@ struct IVNInputHIDGamepadStatics : IInspectable {
     virtual HRESULT get_Instance(IVNInputHIDGamepadPublicNonVirtuals** value) = 0;  // the process-wide source
 };
 
+// Default interface of "Velnar.Inputs.VNInputTouchpad", the on-screen pad. Setters only
+// store (after the clamps noted); the layout takes them at its next run (ReapplyMapping,
+// or the renderer's next size change).
+struct IVNInputTouchpadPublicNonVirtuals : IInspectable {
+    static constexpr GUID iid{0x564E10A0, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0xA0}};
+    virtual HRESULT get_Port(int32_t* value) = 0;  // 0 writes port 0, any other value port 1
+    virtual HRESULT put_Port(int32_t value) = 0;
+    // 1 beside the d-pad, 2 beside the face buttons, other values bottom centre.
+    virtual HRESULT get_ExtraButtonPlacement(int32_t* value) = 0;
+    virtual HRESULT put_ExtraButtonPlacement(int32_t value) = 0;
+    virtual HRESULT get_FaceButtonStyle(int32_t* value) = 0;  // arrangement 0, 1 or 2
+    virtual HRESULT put_FaceButtonStyle(int32_t value) = 0;
+    virtual HRESULT get_FaceButtonCount(int32_t* value) = 0;  // 1, 2, 3, 4 or 6; other values act as 2
+    virtual HRESULT put_FaceButtonCount(int32_t value) = 0;
+    virtual HRESULT get_ExtraButtonCount(int32_t* value) = 0;  // 1 Start; 2 Select and Start; other values none
+    virtual HRESULT put_ExtraButtonCount(int32_t value) = 0;
+    virtual HRESULT get_ShoulderMode(int32_t* value) = 0;  // 2 adds the L and R bars
+    virtual HRESULT put_ShoulderMode(int32_t value) = 0;
+    virtual HRESULT get_VerticalOffsetPercent(int32_t* value) = 0;  // stored clamped to 0..100
+    virtual HRESULT put_VerticalOffsetPercent(int32_t value) = 0;
+    virtual HRESULT get_ControlScale(float* value) = 0;  // stored clamped to 0.75..1.25; NaN stores 1
+    virtual HRESULT put_ControlScale(float value) = 0;
+    virtual HRESULT get_VerticalOffsetPercent2(int32_t* value) = 0;  // stored and returned only
+    virtual HRESULT put_VerticalOffsetPercent2(int32_t value) = 0;
+    virtual HRESULT get_ControlScale2(float* value) = 0;  // stored and returned only
+    virtual HRESULT put_ControlScale2(float value) = 0;
+    virtual HRESULT get_Mirrored(bool* value) = 0;  // d-pad on the right, face buttons on the left
+    virtual HRESULT put_Mirrored(bool value) = 0;
+    virtual HRESULT get_LightGunMode(bool* value) = 0;
+    virtual HRESULT put_LightGunMode(bool value) = 0;
+    // The light gun in emulated-screen units, truncated toward zero and saturated.
+    virtual HRESULT get_PointerX(int32_t* value) = 0;
+    virtual HRESULT get_PointerY(int32_t* value) = 0;
+    virtual HRESULT get_IsPointerPressed(bool* value) = 0;
+    // The emulated screen: the light gun scales the picture to its Width and Height.
+    virtual HRESULT get_ScreenRect(plat::Rect* value) = 0;
+    virtual HRESULT put_ScreenRect(plat::Rect value) = 0;
+    // Subtracted from every touch position (device-independent pixels); NaN parts store 0.
+    virtual HRESULT get_TouchOffset(plat::Point* value) = 0;
+    virtual HRESULT put_TouchOffset(plat::Point value) = 0;
+};
+
+struct IVNInputTouchpadStatics : IInspectable {
+    static constexpr GUID iid{0x564E10A1, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0xA1}};
+    using InstanceType = IVNInputTouchpadPublicNonVirtuals;
+    virtual HRESULT get_Instance(IVNInputTouchpadPublicNonVirtuals** value) = 0;  // the process-wide pad
+};
+
+// Default interface of "Velnar.Inputs.PointerInfo": one finger the pad follows.
+struct IPointerInfoPublicNonVirtuals : IInspectable {
+    static constexpr GUID iid{0x564E10B0, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0xB0}};
+    virtual HRESULT get_PointerId(uint32_t* value) = 0;
+    virtual HRESULT put_PointerId(uint32_t value) = 0;
+    // -1 until the finger is bound to a region (0 d-pad, 1 face buttons, 2 extra bars).
+    virtual HRESULT get_RegionIndex(int32_t* value) = 0;
+    virtual HRESULT put_RegionIndex(int32_t value) = 0;
+};
+
+// No members: the default interface of "Velnar.Inputs.VNInputController".
+struct IVNInputControllerPublicNonVirtuals : IInspectable {
+    static constexpr GUID iid{0x564E10C0, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0xC0}};
+};
+
+struct IVNInputControllerStatics : IInspectable {
+    static constexpr GUID iid{0x564E10C1, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0xC1}};
+    using InstanceType = IVNInputControllerPublicNonVirtuals;
+    // The process-wide controller over the keyboard's and the pad's Instance.
+    virtual HRESULT get_Instance(IVNInputControllerPublicNonVirtuals** value) = 0;
+};
+
 }  // namespace Velnar::Inputs

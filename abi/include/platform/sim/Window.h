@@ -1,9 +1,12 @@
 // Simulation control of the application's core window: keys and pointers as a user
-// would press them, delivered on the UI thread. Component libraries never include this.
+// would press them, delivered on the UI thread; the application view's orientation; the
+// gesture recognizers. Component libraries never include this.
 #pragma once
 
+#include <platform/ApplicationView.h>
 #include <platform/ComPtr.h>
 #include <platform/CoreWindow.h>
+#include <platform/GestureRecognizer.h>
 
 #include <span>
 #include <string_view>
@@ -50,5 +53,29 @@ PLAT_API void SetWindowVisible(bool visible);
 // Handlers registered on one event of the window, named as in ICoreWindow ("KeyDown",
 // "PointerMoved", ...); -1 for an unknown name.
 PLAT_API int WindowHandlerCount(std::string_view event);
+
+// A further core window, no thread's own: its events go to its own handlers, dispatched
+// on the UI thread like the application window's.
+PLAT_API ComPtr<ICoreWindow> NewWindow();
+// SendPointer and SendPointerPath to the application window or one made by NewWindow;
+// any other window answers E_INVALIDARG as the outcome's result.
+PLAT_API EventOutcome SendPointerTo(ICoreWindow* window, PointerAction action, uint32_t pointerId, Point position);
+PLAT_API EventOutcome SendPointerPathTo(ICoreWindow* window, PointerAction action, uint32_t pointerId,
+                                        std::span<const Point> path);
+
+// The application view's orientation; Portrait at start.
+PLAT_API void SetViewOrientation(ApplicationViewOrientation orientation);
+
+// Names for sim::SetFault (platform/sim/Sim.h) that make the recognizer's feeding fail.
+inline constexpr std::string_view kFaultProcessDownEvent = "GestureRecognizer.ProcessDownEvent";
+inline constexpr std::string_view kFaultProcessMoveEvents = "GestureRecognizer.ProcessMoveEvents";
+inline constexpr std::string_view kFaultProcessUpEvent = "GestureRecognizer.ProcessUpEvent";
+inline constexpr std::string_view kFaultCompleteGesture = "GestureRecognizer.CompleteGesture";
+
+// The next manipulation that any recognizer completes reports these cumulative values
+// instead of those its pointers gave.
+PLAT_API void ScriptManipulation(const ManipulationDelta& cumulative);
+// ManipulationCompleted handlers registered on all live recognizers together.
+PLAT_API int RecognizerHandlerCount();
 
 }  // namespace plat::sim
