@@ -32,10 +32,11 @@ HRESULT SendHidReport(std::u16string_view id, const HidReport& report) {
 }
 
 HRESULT PrepareHidReport(std::u16string_view id, const HidReport& report, PreparedHidReport* prepared) {
-    if (!prepared) return E_POINTER;
-    auto device = TheRegistry().Find(id);
-    if (!device) return E_INVALIDARG;
-    return rt::Guard([&] { *prepared = {std::u16string(id), device->MakeReport(report)}; });
+    return rt::Call(prepared, [&] {
+        auto device = TheRegistry().Find(id);
+        if (!device) Throw(E_INVALIDARG);
+        return PreparedHidReport{std::u16string(id), device->MakeReport(report)};
+    });
 }
 
 HRESULT DeliverHidReport(const PreparedHidReport& prepared) {
