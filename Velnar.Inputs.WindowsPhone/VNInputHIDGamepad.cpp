@@ -180,30 +180,14 @@ void VNInputHIDGamepad::StopWatching(bool raiseEvents) {
     plat::ThrowIfFailed(first);
 }
 
+// The id is recorded as the watcher announces it, before the open is queued: a second
+// Added for a device being opened starts no second open, and a Removed that arrives
+// before the queued open runs gives it up, so a device plugged in again is opened afresh.
 void VNInputHIDGamepad::OnDeviceAdded(plat::IDeviceWatcher*, plat::IDeviceInformation* info) {
     if (!info || IsClosed()) return;
-    ComPtr<plat::ICoreDispatcher> dispatcher;
-    plat::ThrowIfFailed(Inner().As<plat::IDependencyObject>()->get_Dispatcher(dispatcher.Put()));
-    // The work holds the source and the record until it has run.
-    auto open = rt::MakeDelegate<plat::IDispatchedHandler>(
-        [self = ComPtr<VNInputHIDGamepad>(this), record = ComPtr<plat::IDeviceInformation>(info)] {
-            self->BeginOpen(record);
-        });
-    ComPtr<plat::IAsyncAction> action;  // not awaited
-    plat::ThrowIfFailed(dispatcher->RunAsync(plat::CoreDispatcherPriority::High, open.Get(), action.Put()));
-}
-
-// The id is recorded before the open starts, so a second Added for a device being
-// opened starts no second open.
-void VNInputHIDGamepad::BeginOpen(const ComPtr<plat::IDeviceInformation>& info) {
-    if (IsClosed()) return;
-    bool enabled = false;
-    plat::ThrowIfFailed(info->get_IsEnabled(&enabled));
-    if (!enabled) return;
     plat::HString idString;
     plat::ThrowIfFailed(info->get_Id(idString.Put()));
     const std::u16string id(idString.View());
-    if (id.find(u"IG_") != std::u16string::npos) return;  // left alone
     uint64_t ticket = 0;
     {
         std::lock_guard lock(slotLock_);
@@ -211,6 +195,38 @@ void VNInputHIDGamepad::BeginOpen(const ComPtr<plat::IDeviceInformation>& info) 
         ticket = ++lastTicket_;
         openDevices_.emplace(id, OpenDevice{nullptr, ticket});
     }
+    HRESULT hr = rt::Guard([&] {
+        ComPtr<plat::ICoreDispatcher> dispatcher;
+        plat::ThrowIfFailed(Inner().As<plat::IDependencyObject>()->get_Dispatcher(dispatcher.Put()));
+        // The work holds the source and the record until it has run.
+        auto open = rt::MakeDelegate<plat::IDispatchedHandler>(
+            [self = ComPtr<VNInputHIDGamepad>(this), record = ComPtr<plat::IDeviceInformation>(info), id, ticket] {
+                self->BeginOpen(record, id, ticket);
+            });
+        ComPtr<plat::IAsyncAction> action;  // not awaited
+        plat::ThrowIfFailed(dispatcher->RunAsync(plat::CoreDispatcherPriority::High, open.Get(), action.Put()));
+    });
+    if (FAILED(hr)) {
+        ForgetFailedOpen(id, ticket);
+        plat::Throw(hr);
+    }
+}
+
+void VNInputHIDGamepad::BeginOpen(const ComPtr<plat::IDeviceInformation>& info, const std::u16string& id,
+                                  uint64_t ticket) {
+    bool enabled = false;
+    const bool wanted = !IsClosed() && SUCCEEDED(info->get_IsEnabled(&enabled)) && enabled &&
+                        id.find(u"IG_") == std::u16string::npos;  // "IG_" devices are left alone
+    {
+        std::lock_guard lock(slotLock_);
+        auto open = openDevices_.find(id);
+        if (open == openDevices_.end() || open->second.ticket != ticket) return;  // given up on meanwhile
+        if (!wanted) {
+            openDevices_.erase(open);
+            return;
+        }
+    }
+    plat::HString idString(id);
     // Started and continued without the lock: a completion may run at once.
     HRESULT hr = rt::Guard([&] {
         ComPtr<plat::IHidDeviceStatics> hid;

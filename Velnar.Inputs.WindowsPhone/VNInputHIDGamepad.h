@@ -146,7 +146,7 @@ private:
     void OnDeviceAdded(plat::IDeviceWatcher* watcher, plat::IDeviceInformation* info);
     void OnDeviceRemoved(plat::IDeviceWatcher* watcher, plat::IDeviceInformationUpdate* update);
     // UI thread.
-    void BeginOpen(const ComPtr<plat::IDeviceInformation>& info);
+    void BeginOpen(const ComPtr<plat::IDeviceInformation>& info, const std::u16string& id, uint64_t ticket);
     void OnOpened(plat::IAsyncOperation<plat::IHidDevice*>* operation, plat::AsyncStatus status,
                   const ComPtr<plat::IDeviceInformation>& info, const std::u16string& id, uint64_t ticket);
     void SetUpDevice(const ComPtr<plat::IHidDevice>& device, plat::IDeviceInformation* info, const std::u16string& id,
