@@ -1,8 +1,8 @@
 // DeviceResources, through the test subclass that records its hooks, on the simulated
 // panel and display.
-#include "TestDeviceResources.h"
 #include "VideoTestSupport.h"
 
+#include <TestDeviceResources.h>
 #include <Velnar/Video/VideoInterfaces.h>
 
 #include <platform/Xaml.h>
