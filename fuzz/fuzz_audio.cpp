@@ -85,12 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     while (data.remaining_bytes() > 0) {
         switch (data.ConsumeIntegralInRange(0, 8)) {
             case 0:
-            case 1:
-                Write(renderer, Block(data).Get());
-                break;
-            case 2:
-                Write(renderer, nullptr);
-                break;
+            case 1: Write(renderer, Block(data).Get()); break;
+            case 2: Write(renderer, nullptr); break;
             case 3:
                 if (!activated) {
                     bool started = false;
@@ -100,23 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                     activated = true;
                 }
                 break;
-            case 4:
-                plat::sim::PlayAudioFrames(data.ConsumeIntegralInRange<uint32_t>(0, 20000));
-                break;
+            case 4: plat::sim::PlayAudioFrames(data.ConsumeIntegralInRange<uint32_t>(0, 20000)); break;
             case 5:
                 plat::sim::DrainAudio();
-                Expect(format.Format.nBlockAlign == 0 || plat::sim::AudioPlayed().size() % format.Format.nBlockAlign == 0,
-                       "the device plays whole frames of its format");
+                Expect(
+                    format.Format.nBlockAlign == 0 || plat::sim::AudioPlayed().size() % format.Format.nBlockAlign == 0,
+                    "the device plays whole frames of its format");
                 break;
             case 6: {
-                const int32_t volume = data.ConsumeBool() ? data.ConsumeIntegralInRange(-5, 105)
-                                                          : data.ConsumeIntegral<int32_t>();
+                const int32_t volume =
+                    data.ConsumeBool() ? data.ConsumeIntegralInRange(-5, 105) : data.ConsumeIntegral<int32_t>();
                 ExpectCode(renderer->put_Volume(volume), {S_OK, E_INVALIDARG}, "put_Volume");
                 break;
             }
-            case 7:
-                ExpectCode(renderer->put_IsEnabled(data.ConsumeBool()), {S_OK}, "put_IsEnabled");
-                break;
+            case 7: ExpectCode(renderer->put_IsEnabled(data.ConsumeBool()), {S_OK}, "put_IsEnabled"); break;
             case 8:
                 if (data.ConsumeBool())
                     plat::sim::SetFault("IAudioRenderClient.GetBuffer", E_FAIL, data.ConsumeIntegralInRange(-1, 3));

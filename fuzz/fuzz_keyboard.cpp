@@ -46,9 +46,9 @@ ComPtr<plat::IMap<VNKeyboardKeys, VK>> RawKeyMap(FuzzedDataProvider& data) {
     auto map = rt::Make<rt::Map<VNKeyboardKeys, VK>>();
     for (size_t n = data.ConsumeIntegralInRange<size_t>(0, 8); n > 0; --n) {
         bool replaced = false;
-        ExpectCode(map->Insert(static_cast<VNKeyboardKeys>(Value(data, 520)), static_cast<VK>(Value(data, 260)),
-                               &replaced),
-                   {S_OK}, "IMap::Insert");
+        ExpectCode(
+            map->Insert(static_cast<VNKeyboardKeys>(Value(data, 520)), static_cast<VK>(Value(data, 260)), &replaced),
+            {S_OK}, "IMap::Insert");
     }
     return map;
 }
@@ -87,15 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::set<int32_t> held;
     while (data.remaining_bytes() > 0) {
         switch (data.ConsumeIntegralInRange(0, 12)) {
-            case 0:
-                ExpectCode(keyboard->put_Player1Preset(Preset(data)), {S_OK}, "put_Player1Preset");
-                break;
-            case 1:
-                ExpectCode(keyboard->put_Player2Preset(Preset(data)), {S_OK}, "put_Player2Preset");
-                break;
-            case 2:
-                ExpectCode(keyboard->put_RawKeyMode(data.ConsumeBool()), {S_OK}, "put_RawKeyMode");
-                break;
+            case 0: ExpectCode(keyboard->put_Player1Preset(Preset(data)), {S_OK}, "put_Player1Preset"); break;
+            case 1: ExpectCode(keyboard->put_Player2Preset(Preset(data)), {S_OK}, "put_Player2Preset"); break;
+            case 2: ExpectCode(keyboard->put_RawKeyMode(data.ConsumeBool()), {S_OK}, "put_RawKeyMode"); break;
             case 3: {
                 auto preset = Preset(data);
                 auto keys = VectorOf<VK>(data, 260);
@@ -117,9 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                            kSetterCodes, "SetCommandMapping");
                 break;
             }
-            case 6:
-                ExpectCode(keyboard->SetRawKeyMap(RawKeyMap(data).Get()), kSetterCodes, "SetRawKeyMap");
-                break;
+            case 6: ExpectCode(keyboard->SetRawKeyMap(RawKeyMap(data).Get()), kSetterCodes, "SetRawKeyMap"); break;
             case 7: {
                 const auto action = static_cast<plat::sim::KeyAction>(data.ConsumeIntegralInRange(0, 2));
                 const int32_t key = Value(data, 260);
@@ -132,9 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                     held.insert(key);
                 break;
             }
-            case 8:
-                ExpectCode(source->UpdateFrame(), {S_OK}, "UpdateFrame");
-                break;
+            case 8: ExpectCode(source->UpdateFrame(), {S_OK}, "UpdateFrame"); break;
             case 9: {
                 int16_t state = -1;
                 const int32_t port = Value(data, 3), device = Value(data, 4), index = Value(data, 2),
@@ -147,12 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                 ExpectCode(source->put_InputMode(Value(data, 3)), {S_OK}, "put_InputMode");
                 ExpectCode(source->ReapplyMapping(), {S_OK}, "ReapplyMapping");
                 break;
-            case 11:
-                ExpectCode(source->put_TurboPeriod(Value(data, 8)), {S_OK}, "put_TurboPeriod");
-                break;
-            case 12:
-                ExpectCode(source->ResetState(), {S_OK}, "ResetState");
-                break;
+            case 11: ExpectCode(source->put_TurboPeriod(Value(data, 8)), {S_OK}, "put_TurboPeriod"); break;
+            case 12: ExpectCode(source->ResetState(), {S_OK}, "ResetState"); break;
         }
     }
 

@@ -100,8 +100,8 @@ void Buffers(FuzzedDataProvider& data) {
     if (capacity) std::memset(bytes, 0xA5, capacity);  // all of it is the caller's to write
     uint32_t length = 0;
     while (data.remaining_bytes() > 0) {
-        const uint32_t wanted = data.ConsumeBool() ? data.ConsumeIntegral<uint32_t>()
-                                                   : data.ConsumeIntegralInRange<uint32_t>(0, capacity);
+        const uint32_t wanted =
+            data.ConsumeBool() ? data.ConsumeIntegral<uint32_t>() : data.ConsumeIntegralInRange<uint32_t>(0, capacity);
         const HRESULT hr = buffer->put_Length(wanted);
         ExpectCode(hr, {wanted <= capacity ? S_OK : E_INVALIDARG}, "IBuffer::put_Length");
         if (SUCCEEDED(hr)) length = wanted;
