@@ -14,7 +14,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 velnar_build build-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVELNAR_WERROR=ON \
   -DVELNAR_FUZZ=ON
-ctest --test-dir build-fuzz --output-on-failure -j"$(nproc)"
+ctest --test-dir build-fuzz --output-on-failure -j"$VELNAR_JOBS"
 
 seconds=${FUZZ_SECONDS:-15}
 fuzzers=("$@")

@@ -29,4 +29,4 @@ case "${1:-}" in
     exit 2
     ;;
 esac
-ctest --test-dir $dir --output-on-failure -j"$(nproc)"
+ctest --test-dir $dir --output-on-failure -j"$VELNAR_JOBS"
