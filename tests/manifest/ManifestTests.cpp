@@ -89,6 +89,10 @@ TEST(Manifest, EveryClassActivatesUnlessNotBuiltYet) {
                 EXPECT_EQ(activated, S_OK) << name;
                 if (object) {
                     EXPECT_EQ(ClassName(object.Get()), c.name) << name;
+                    // Closed as a host closes what it is done with.
+                    if (auto closable = object.TryAs<plat::IClosable>()) {
+                        EXPECT_EQ(closable->Close(), S_OK) << name;
+                    }
                 }
                 break;
         }
