@@ -32,21 +32,19 @@ const Case kClasses[] = {
     {u"Velnar.Engine.VNObjectContext", Built::Yes},
     {u"Velnar.Engine.VNTimer", Built::Yes},
     {u"Velnar.Video.DeviceResources", Built::Abstract},
-    // The video renderer with its test source and test overlay.
-    {u"Velnar.Video.VideoRenderer", Built::No},
-    {u"Velnar.Video.Internal.StaticsVideoRenderer", Built::No},
-    {u"Velnar.Video.Internal.StaticsVideoSource", Built::No},
+    {u"Velnar.Video.Internal.StaticsVideoRenderer", Built::Yes},
+    {u"Velnar.Video.Internal.StaticsVideoSource", Built::Yes},
+    {u"Velnar.Video.VideoRenderer", Built::Yes},
+    {u"Velnar.Inputs.VNInputGamepad", Built::Yes},
     {u"Velnar.Inputs.VNInputSource", Built::Abstract},
+    {u"Velnar.Inputs.VNGamepadEventArgs", Built::Yes},
+    {u"Velnar.Inputs.VNInputHIDGamepad", Built::Yes},
+    {u"Velnar.Inputs.VNInputHIDGamepadInfo", Built::Yes},
     {u"Velnar.Inputs.VNInputKeyboard", Built::Yes},
-    // The input controller, the on-screen pad, the HID game controller and the
-    // gamepad-mapping sources, with their argument and information classes.
+    // The input controller, the on-screen pad and its pointer record.
     {u"Velnar.Inputs.VNInputController", Built::No},
     {u"Velnar.Inputs.VNInputTouchpad", Built::No},
     {u"Velnar.Inputs.PointerInfo", Built::No},
-    {u"Velnar.Inputs.VNInputHIDGamepad", Built::No},
-    {u"Velnar.Inputs.VNInputHIDGamepadInfo", Built::No},
-    {u"Velnar.Inputs.VNInputGamepad", Built::No},
-    {u"Velnar.Inputs.VNGamepadEventArgs", Built::No},
     {u"Velnar.Audio.AudioRenderer", Built::Yes},
     {u"Velnar.Audio.Internal.WhiteNoiseAudioSource", Built::Yes},
 };
