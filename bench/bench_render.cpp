@@ -27,6 +27,8 @@ std::atomic<uint64_t> allocations{0};
 std::atomic<uint64_t> libraryAllocations{0};
 std::atomic<uintptr_t> libraryBegin{0}, libraryEnd{0};  // the video library's code
 
+// ThreadSanitizer builds keep their own allocator and count nothing.
+#if !defined(__SANITIZE_THREAD__)
 void Count(uintptr_t caller) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (caller >= libraryBegin.load(std::memory_order_relaxed) && caller < libraryEnd.load(std::memory_order_relaxed))
@@ -37,9 +39,11 @@ void* Allocate(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+#endif
 
 }  // namespace
 
+#if !defined(__SANITIZE_THREAD__)
 // Replaced for the whole process: the components' calls land here too.
 __attribute__((visibility("default"))) void* operator new(std::size_t size) {
     Count(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
@@ -53,6 +57,7 @@ __attribute__((visibility("default"))) void operator delete(void* p) noexcept { 
 __attribute__((visibility("default"))) void operator delete[](void* p) noexcept { std::free(p); }
 __attribute__((visibility("default"))) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 __attribute__((visibility("default"))) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 

@@ -61,7 +61,8 @@ public:
         VNInputCommands command{};
         if (HRESULT hr = args->get_Command(&command); FAILED(hr)) return hr;
         std::lock_guard lock(mutex_);
-        commands_ += (commands_.empty() ? "" : " ") + demo::Narrow(ToText(command));
+        if (!commands_.empty()) commands_ += ' ';
+        commands_ += demo::Narrow(ToText(command));
         return S_OK;
     }
     std::string Take() {

@@ -1,6 +1,7 @@
 // velnar_demo [part...]: runs every demo part, or the named ones, in order.
-#include "AppManifest.h"
 #include "Demo.h"
+
+#include <AppManifest.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // DeviceResources, through the test subclass that records its hooks, on the simulated
 // panel and display.
-#include "TestDeviceResources.h"
 #include "VideoTestSupport.h"
 
+#include <TestDeviceResources.h>
 #include <Velnar/Video/VideoInterfaces.h>
 
 #include <platform/Xaml.h>
@@ -71,8 +71,12 @@ protected:
     }
     void ClearLog() { resources_->ClearLog(); }
     int Count(std::u16string_view hook) {
-        std::u16string log = u"," + Log() + u",";
-        std::u16string needle = u"," + std::u16string(hook) + u",";
+        std::u16string log = u",";
+        log += Log();
+        log += u',';
+        std::u16string needle = u",";
+        needle += hook;
+        needle += u',';
         int n = 0;
         for (size_t at = log.find(needle); at != std::u16string::npos; at = log.find(needle, at + 1)) ++n;
         return n;

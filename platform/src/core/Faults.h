@@ -4,7 +4,6 @@
 #include <platform/Abi.h>
 #include <platform/Errors.h>
 
-#include <source_location>
 #include <string_view>
 
 namespace plat::detail {
@@ -14,7 +13,7 @@ HRESULT CheckFault(std::string_view call);
 
 // The one way a platform member names a call that can be made to fail: throws the set
 // code (the boundary around the member turns it back into that code).
-inline void FaultPoint(std::string_view call, std::source_location where = std::source_location::current()) {
+inline void FaultPoint(std::string_view call, SourceLocation where = SourceLocation::current()) {
     ThrowIfFailed(CheckFault(call), where);
 }
 

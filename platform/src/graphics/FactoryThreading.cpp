@@ -17,7 +17,7 @@ uint32_t ThisThreadToken() {
 
 }  // namespace
 
-FactoryThreading::Scope::Scope(FactoryThreading& threading, std::source_location where) {
+FactoryThreading::Scope::Scope(FactoryThreading& threading, SourceLocation where) {
     const uint32_t self = ThisThreadToken();
     uint32_t seen = 0;
     if (threading.owner_.compare_exchange_strong(seen, self, std::memory_order_acquire)) {
@@ -35,7 +35,7 @@ FactoryThreading::Scope::~Scope() {
     owned_->owner_.notify_all();
 }
 
-void FactoryThreading::WaitAndTake(uint32_t self, std::source_location where) {
+void FactoryThreading::WaitAndTake(uint32_t self, SourceLocation where) {
     if (!multiThreaded_)
         ReportFailure({RPC_E_WRONG_THREAD, where.file_name(), where.line(), where.function_name(), kOverlap});
     for (;;) {

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <platform/D2D1.h>
+#include <platform/Errors.h>
 
 #include <atomic>
 #include <cstdint>
-#include <source_location>
 
 namespace plat::detail {
 
@@ -24,7 +24,7 @@ public:
     // only reads the owner.
     class [[nodiscard]] Scope {
     public:
-        explicit Scope(FactoryThreading& threading, std::source_location where = std::source_location::current());
+        explicit Scope(FactoryThreading& threading, SourceLocation where = SourceLocation::current());
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -34,7 +34,7 @@ public:
     };
 
 private:
-    void WaitAndTake(uint32_t self, std::source_location where);
+    void WaitAndTake(uint32_t self, SourceLocation where);
 
     std::atomic<uint32_t> owner_{0};  // the token of the thread inside a member, 0 for none
     const bool multiThreaded_;

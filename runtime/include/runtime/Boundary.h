@@ -8,7 +8,6 @@
 #include <platform/HString.h>
 
 #include <new>
-#include <source_location>
 #include <stdexcept>
 #include <type_traits>
 
@@ -16,13 +15,13 @@ namespace rt {
 
 using plat::ComPtr;
 
-inline void ReportFailure(HRESULT code, const std::source_location& where, const char* kind) noexcept {
+inline void ReportFailure(HRESULT code, const plat::SourceLocation& where, const char* kind) noexcept {
     plat::ReportFailure({code, where.file_name(), where.line(), where.function_name(), kind});
 }
 
 // The HRESULT the exception in flight stands for, reported to the failure observer. An
 // exception of no known kind is reported as such; it is never silently a code.
-inline HRESULT CurrentExceptionCode(const std::source_location& where) noexcept {
+inline HRESULT CurrentExceptionCode(const plat::SourceLocation& where) noexcept {
     try {
         throw;
     } catch (const plat::hresult_error& e) {
@@ -49,7 +48,7 @@ inline HRESULT CurrentExceptionCode(const std::source_location& where) noexcept 
 // Runs body, turning what it throws into a code. A body may answer an HRESULT of its
 // own (S_FALSE, say) or nothing.
 template <class F>
-HRESULT Guard(F&& body, std::source_location where = std::source_location::current()) noexcept {
+HRESULT Guard(F&& body, plat::SourceLocation where = plat::SourceLocation::current()) noexcept {
     try {
         if constexpr (std::is_same_v<decltype(body()), HRESULT>) {
             return body();
@@ -119,7 +118,7 @@ void CheckOut(T*... outs) {
 // The boundary for members of objects without a closed state (parts, free functions):
 // E_POINTER for a null out, the out value emptied, the body run.
 template <class T, class F>
-HRESULT Call(T* out, F&& body, std::source_location where = std::source_location::current()) noexcept {
+HRESULT Call(T* out, F&& body, plat::SourceLocation where = plat::SourceLocation::current()) noexcept {
     if (!out) return E_POINTER;
     Out<T>::Clear(out);
     return Guard([&] { Out<T>::Store(out, body()); }, where);

@@ -168,14 +168,14 @@ public:
     // emptied, a closed object answers RO_E_CLOSED, then the body runs and what it throws
     // becomes its code.
     template <class T, class F>
-    HRESULT Call(T* out, F&& body, std::source_location where = std::source_location::current()) noexcept {
+    HRESULT Call(T* out, F&& body, plat::SourceLocation where = plat::SourceLocation::current()) noexcept {
         if (!out) return E_POINTER;
         Out<T>::Clear(out);
         if (IsClosed()) return RO_E_CLOSED;
         return Guard([&] { Out<T>::Store(out, body()); }, where);
     }
     template <class F>
-    HRESULT Call(F&& body, std::source_location where = std::source_location::current()) noexcept {
+    HRESULT Call(F&& body, plat::SourceLocation where = plat::SourceLocation::current()) noexcept {
         if (IsClosed()) return RO_E_CLOSED;
         return Guard(std::forward<F>(body), where);
     }
