@@ -111,7 +111,7 @@ struct Out<HSTRING> {
 // Out parameters of a member with several: each must be given, and each is emptied.
 template <class... T>
 void CheckOut(T*... outs) {
-    if (((outs == nullptr) || ...)) plat::Throw(E_POINTER);
+    if ((!outs || ...)) plat::Throw(E_POINTER);
     (Out<T>::Clear(outs), ...);
 }
 
