@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace Velnar::Video;
+
 using Pixels = std::vector<uint32_t>;
 
 Pixels Frame(FuzzedDataProvider& data, size_t pixels) {
@@ -37,7 +39,7 @@ template <class Filter>
 void Check(int32_t width, int32_t height, const Pixels& first, const Pixels& second) {
     Pixels reference;
     for (VNFilterKernel kernel : {VNFilterKernel::Sse2, VNFilterKernel::Avx2}) {
-        if (!IVNVideoFilter::ForceKernel(kernel)) continue;
+        if (!IVNVideoFilter::ForceKernelForTest(kernel)) continue;
         Filter reused(width, height);
         Apply(reused, first);
         Pixels again = Apply(reused, second);
