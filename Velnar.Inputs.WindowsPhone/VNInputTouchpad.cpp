@@ -359,8 +359,9 @@ void VNInputTouchpad::RemoveHandlers(plat::ICoreWindow* window, bool quiet) {
         token = {};
     };
     if (window)
-        for (const auto& [token, member] : registrations)
-            remove(*token, [&](EventRegistrationToken t) { return (window->*member)(t); });
+        for (const auto& registration : registrations)
+            remove(*registration.first,
+                   [&](EventRegistrationToken t) { return (window->*registration.second)(t); });
     if (auto gestures = Gestures())
         remove(manipulationToken_, [&](EventRegistrationToken t) { return gestures->remove_ManipulationCompleted(t); });
 }
