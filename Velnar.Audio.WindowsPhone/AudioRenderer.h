@@ -12,7 +12,7 @@ namespace Velnar::Audio {
 // client hold each other until Close releases the client. WriteSamples is to be called
 // by one thread at a time; no member takes a lock beyond the event source's.
 class AudioRenderer final : public rt::Object<AudioRenderer, IAudioRendererPublicNonVirtuals,
-                                                    IAudioRendererProtectedNonVirtuals, plat::IClosable> {
+                                              IAudioRendererProtectedNonVirtuals, plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Audio.AudioRenderer";
     using Factory = rt::StaticsFactory<AudioRenderer, IAudioRendererStatics>;

@@ -40,8 +40,7 @@ bool CopyPathFits(const WAVEFORMATEX& f, uint32_t frameSize) {
 
 }  // namespace
 
-AudioRendererNative::AudioRendererNative()
-    : preferredFormat_{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0} {}
+AudioRendererNative::AudioRendererNative() : preferredFormat_{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0} {}
 
 AudioRendererNative::~AudioRendererNative() {
     // The services before the client that made them; releasing the client ends the stream.
@@ -64,8 +63,8 @@ HRESULT AudioRendererNative::Activate() {
     HString id = GetDefaultRenderDeviceId();  // raises before anything changed
     if (activationStarted_.exchange(true)) return E_ILLEGAL_METHOD_CALL;
     ComPtr<IActivateAudioInterfaceAsyncOperation> operation;  // the platform keeps its own
-    HRESULT hr = ActivateAudioInterfaceAsync(WindowsGetStringRawBuffer(id.Get(), nullptr), IAudioClient2::iid,
-                                             nullptr, this, operation.Put());
+    HRESULT hr = ActivateAudioInterfaceAsync(WindowsGetStringRawBuffer(id.Get(), nullptr), IAudioClient2::iid, nullptr,
+                                             this, operation.Put());
     if (FAILED(hr)) activationStarted_.store(false);  // no completion will come: a later call may try again
     return hr;
 }

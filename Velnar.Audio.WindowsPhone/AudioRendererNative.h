@@ -74,12 +74,12 @@ private:
     void RaiseActivated() noexcept;
 
     plat::WAVEFORMATEX preferredFormat_;
-    std::atomic<plat::WAVEFORMATEX*> format_{nullptr};  // published (release) by the completion
+    std::atomic<plat::WAVEFORMATEX*> format_{nullptr};                 // published (release) by the completion
     std::unique_ptr<plat::WAVEFORMATEX, FormatDeleter> closestMatch_;  // engine-allocated
-    uint32_t ringBytes_ = 0;   // a whole number of frames
-    uint32_t frameSize_ = 0;   // bytes of one frame of the format in use
-    bool rebuffering_ = true;  // playback waits until two blocks are buffered
-    Internal::ByteRing ring_;  // whole frames of the format in use, in and out
+    uint32_t ringBytes_ = 0;                                           // a whole number of frames
+    uint32_t frameSize_ = 0;                                           // bytes of one frame of the format in use
+    bool rebuffering_ = true;                                          // playback waits until two blocks are buffered
+    Internal::ByteRing ring_;                                          // whole frames of the format in use, in and out
     uint32_t framesPerBlock_ = 0;
     uint16_t formatTag_ = 0;
     uint16_t channels_ = 0;

@@ -7,8 +7,7 @@ namespace Velnar::Engine {
 
 // Carries an opaque 64-bit value (a native pointer, sign-extended) across components.
 // It never interprets or releases what the value stands for.
-class VNObjectContext final
-    : public rt::Object<VNObjectContext, IVNObjectContextPublicNonVirtuals, plat::IClosable> {
+class VNObjectContext final : public rt::Object<VNObjectContext, IVNObjectContextPublicNonVirtuals, plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.VNObjectContext";
     class Factory;

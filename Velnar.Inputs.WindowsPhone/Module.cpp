@@ -15,15 +15,9 @@ namespace {
 using namespace Velnar::Inputs;
 
 constexpr rt::ClassEntry kClasses[] = {
-    rt::Entry<VNInputGamepad>(),
-    rt::Entry<VNInputSource>(),
-    rt::Entry<VNGamepadEventArgs>(),
-    rt::Entry<VNInputHIDGamepad>(),
-    rt::Entry<VNInputHIDGamepadInfo>(),
-    rt::Entry<PointerInfo>(),
-    rt::Entry<VNInputTouchpad>(),
-    rt::Entry<VNInputKeyboard>(),
-    rt::Entry<VNInputController>(),
+    rt::Entry<VNInputGamepad>(),    rt::Entry<VNInputSource>(),         rt::Entry<VNGamepadEventArgs>(),
+    rt::Entry<VNInputHIDGamepad>(), rt::Entry<VNInputHIDGamepadInfo>(), rt::Entry<PointerInfo>(),
+    rt::Entry<VNInputTouchpad>(),   rt::Entry<VNInputKeyboard>(),       rt::Entry<VNInputController>(),
 };
 
 }  // namespace

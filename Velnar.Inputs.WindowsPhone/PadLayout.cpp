@@ -215,9 +215,7 @@ PadLayout PadLayout::Make(const PadSettings& settings, float W, float H, bool la
         case 2:
             addTable(style == 1 ? kTwoStyle1 : style == 2 ? kTwoStyle2 : kTwoStyle0, settings.buttonIdCount > 0);
             break;
-        case 3:
-            addTable(style == 1 ? kThreeStyle1 : kThreeStyle0, false);
-            break;
+        case 3: addTable(style == 1 ? kThreeStyle1 : kThreeStyle0, false); break;
         case 4: {
             const FourStyle& s = style == 1 ? kFourStyle1 : style == 2 ? kFourStyle2 : kFourStyle0;
             const float* xf = mirrored ? kFourXfMirrored : kFourXf;
@@ -230,9 +228,7 @@ PadLayout PadLayout::Make(const PadSettings& settings, float W, float H, bool la
             l.colourFaces_ = true;
             break;
         }
-        default:
-            addTable(kSix, false);
-            break;
+        default: addTable(kSix, false); break;
     }
 
     // Extra bars, Select before Start; each touch zone reaches U/3 above and below its bar.

@@ -73,8 +73,7 @@ int16_t VNInputController::InputState(int32_t port, int32_t device, int32_t inde
                 plat::ThrowIfFailed(lightGun_->get_IsPointerPressed(&pressed));
                 return pressed ? 1 : 0;
             }
-            default:
-                return 0;
+            default: return 0;
         }
     }
     int16_t merged = 0;

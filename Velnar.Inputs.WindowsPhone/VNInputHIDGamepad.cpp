@@ -199,10 +199,9 @@ void VNInputHIDGamepad::OnDeviceAdded(plat::IDeviceWatcher*, plat::IDeviceInform
         ComPtr<plat::ICoreDispatcher> dispatcher;
         plat::ThrowIfFailed(Inner().As<plat::IDependencyObject>()->get_Dispatcher(dispatcher.Put()));
         // The work holds the source and the record until it has run.
-        auto open = rt::MakeDelegate<plat::IDispatchedHandler>(
-            [self = ComPtr<VNInputHIDGamepad>(this), record = ComPtr<plat::IDeviceInformation>(info), id, ticket] {
-                self->BeginOpen(record, id, ticket);
-            });
+        auto open = rt::MakeDelegate<plat::IDispatchedHandler>([self = ComPtr<VNInputHIDGamepad>(this),
+                                                                record = ComPtr<plat::IDeviceInformation>(info), id,
+                                                                ticket] { self->BeginOpen(record, id, ticket); });
         ComPtr<plat::IAsyncAction> action;  // not awaited
         plat::ThrowIfFailed(dispatcher->RunAsync(plat::CoreDispatcherPriority::High, open.Get(), action.Put()));
     });

@@ -284,8 +284,7 @@ void VNInputKeyboard::OnAttached() {
             AddKeyHandler(window.Get(), &plat::ICoreWindow::add_KeyUp, &VNInputKeyboard::OnCommandKeyUp,
                           commandKeyUpToken_);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

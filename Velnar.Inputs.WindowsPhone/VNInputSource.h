@@ -24,7 +24,7 @@ ComPtr<IVNInputEventArgsPublicNonVirtuals> ActivateInputEventArgs();
 // raw key slots, CommandRaised and the attachment to a window. Derived sources write
 // the state from their devices through the protected members, holding StateLock.
 class VNInputSource : public rt::Object<VNInputSource, IVNInputSourcePublicNonVirtuals, IVNInputSource,
-                                              IVNInputSourceProtectedVirtuals, plat::IClosable, rt::Composable> {
+                                        IVNInputSourceProtectedVirtuals, plat::IClosable, rt::Composable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Inputs.VNInputSource";
     using Factory = rt::RefusingFactory<VNInputSource, IVNInputSourceProtectedFactory>;

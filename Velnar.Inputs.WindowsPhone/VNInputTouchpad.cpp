@@ -360,8 +360,7 @@ void VNInputTouchpad::RemoveHandlers(plat::ICoreWindow* window, bool quiet) {
     };
     if (window)
         for (const auto& registration : registrations)
-            remove(*registration.first,
-                   [&](EventRegistrationToken t) { return (window->*registration.second)(t); });
+            remove(*registration.first, [&](EventRegistrationToken t) { return (window->*registration.second)(t); });
     if (auto gestures = Gestures())
         remove(manipulationToken_, [&](EventRegistrationToken t) { return gestures->remove_ManipulationCompleted(t); });
 }

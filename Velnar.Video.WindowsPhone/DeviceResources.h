@@ -33,9 +33,8 @@ private:
     std::thread::id owner_;
 };
 
-class DeviceResources
-    : public rt::Object<DeviceResources, IDeviceResourcesPublicNonVirtuals, IDeviceResourcesProtectedVirtuals,
-                        rt::Composable> {
+class DeviceResources : public rt::Object<DeviceResources, IDeviceResourcesPublicNonVirtuals,
+                                          IDeviceResourcesProtectedVirtuals, rt::Composable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Video.DeviceResources";
     using Factory = rt::RefusingFactory<DeviceResources, IDeviceResourcesProtectedFactory>;

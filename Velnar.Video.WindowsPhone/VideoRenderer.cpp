@@ -420,14 +420,10 @@ bool VideoRenderer::HasLayoutSizes() { return HasFrame() && Usable(LogicalSize.W
 double VideoRenderer::GetAspectRatio() {
     const double frame = double(FrameWidth) / double(FrameHeight);
     switch (int32_t(Active().Aspect)) {
-        case 1:
-            return 4.0 / 3.0;
-        case 2:
-            return 16.0 / 9.0;
-        case 3:
-            return LogicalSize.Height == 0.0f ? frame : double(LogicalSize.Width / LogicalSize.Height);
-        default:
-            return frame;
+        case 1: return 4.0 / 3.0;
+        case 2: return 16.0 / 9.0;
+        case 3: return LogicalSize.Height == 0.0f ? frame : double(LogicalSize.Width / LogicalSize.Height);
+        default: return frame;
     }
 }
 
@@ -452,8 +448,7 @@ void VideoRenderer::UpdateZoomLimits() {
             set.Aspect = 3;
             set.Alignment = 0;
             break;
-        default:
-            break;
+        default: break;
     }
     if (!HasLayoutSizes()) return;
     const float W = LogicalSize.Width, H = LogicalSize.Height;
@@ -559,18 +554,10 @@ void VideoRenderer::UpdateVideoRect() {
 void VideoRenderer::UpdateVideoTransform() {
     float angle = 0;
     switch (int32_t(Rotation)) {
-        case 1:
-            angle = -90.0f;
-            break;
-        case 2:
-            angle = 180.0f;
-            break;
-        case 3:
-            angle = -270.0f;
-            break;
-        default:
-            VideoTransform = OrientationTransform2D;
-            return;
+        case 1: angle = -90.0f; break;
+        case 2: angle = 180.0f; break;
+        case 3: angle = -270.0f; break;
+        default: VideoTransform = OrientationTransform2D; return;
     }
     D2D1_MATRIX_3X2_F turn;
     D2D1MakeRotateMatrix(angle, {LogicalSize.Width * 0.5f, LogicalSize.Height * 0.5f}, &turn);

@@ -63,8 +63,8 @@ int Run() {
     renderer->get_BlockAlign(&align);
     std::printf("  device: 32-bit float stereo at 44100 Hz; Activated arrived on %s\n",
                 onWorker ? "a worker thread" : "the host thread");
-    std::printf("  renderer asks for: tag %d, %d channels, %d Hz, %d bits, block align %d\n", tag, channels, rate,
-                bits, align);
+    std::printf("  renderer asks for: tag %d, %d channels, %d Hz, %d bits, block align %d\n", tag, channels, rate, bits,
+                align);
     bool accepted = false;
     source->SetFormat(tag, channels, rate, bits, align, &accepted);
 
@@ -86,8 +86,8 @@ int Run() {
     plat::sim::SetAudioClockRealTime(false);
 
     const size_t frames = plat::sim::AudioPlayed().size() / 8;
-    std::printf("  %d blocks written (%d refused) in %.2f s: the pump paces the host to the device\n", blocks,
-                refused, elapsed);
+    std::printf("  %d blocks written (%d refused) in %.2f s: the pump paces the host to the device\n", blocks, refused,
+                elapsed);
     std::printf("  device played %zu frames (%.2f s), %llu frames of underrun, stream level %.2f\n", frames,
                 double(frames) / rate, static_cast<unsigned long long>(plat::sim::AudioUnderrunFrames()),
                 double(plat::sim::AudioStream().volume));

@@ -83,15 +83,9 @@ void Play(IVNInputSource* source, const Step* begin, const Step* end, int frames
         for (const Step* s = begin; s != end; ++s) {
             if (s->frame != frame) continue;
             switch (s->action) {
-                case KeyAction::Press:
-                    plat::sim::PressKey(s->key);
-                    break;
-                case KeyAction::Repeat:
-                    plat::sim::RepeatKey(s->key);
-                    break;
-                case KeyAction::Release:
-                    plat::sim::ReleaseKey(s->key);
-                    break;
+                case KeyAction::Press: plat::sim::PressKey(s->key); break;
+                case KeyAction::Repeat: plat::sim::RepeatKey(s->key); break;
+                case KeyAction::Release: plat::sim::ReleaseKey(s->key); break;
             }
             keys += (keys.empty() ? "" : ", ") + demo::Narrow(plat::ToText(s->key)) + " " + ActionName(s->action);
         }

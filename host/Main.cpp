@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::sort(parts.begin(), parts.end(), [](auto& a, auto& b) { return a.order < b.order; });
     int failures = 0;
     for (const demo::DemoPart& part : parts) {
-        bool wanted = argc < 2 || std::any_of(argv + 1, argv + argc, [&](const char* a) { return !std::strcmp(a, part.name); });
+        bool wanted =
+            argc < 2 || std::any_of(argv + 1, argv + argc, [&](const char* a) { return !std::strcmp(a, part.name); });
         if (!wanted) continue;
         std::printf("== %s\n", part.name);
         if (int rc = part.run(); rc != 0) {

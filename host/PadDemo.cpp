@@ -51,12 +51,9 @@ std::string Pressed(IVNInputSource* pad) {
 
 const char* ActionName(PointerAction a) {
     switch (a) {
-        case PointerAction::Pressed:
-            return "down";
-        case PointerAction::Moved:
-            return "move";
-        default:
-            return "up";
+        case PointerAction::Pressed: return "down";
+        case PointerAction::Moved: return "move";
+        default: return "up";
     }
 }
 

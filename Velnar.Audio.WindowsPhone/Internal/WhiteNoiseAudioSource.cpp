@@ -29,7 +29,7 @@ plat::ComPtr<plat::IBuffer> WhiteNoiseAudioSource::MakeBuffer(uint32_t bytes) {
 }
 
 bool WhiteNoiseAudioSource::AcceptFormat(int32_t formatTag, int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
-                                      int32_t blockAlign) {
+                                         int32_t blockAlign) {
     if (sampleRate < 0) throw std::invalid_argument("negative sample rate");
     Format f{};
     f.formatTag = static_cast<uint16_t>(formatTag);

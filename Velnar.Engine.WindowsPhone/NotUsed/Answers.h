@@ -30,13 +30,27 @@ struct NoAudio {
 template <class D>
 class MachineControlAnswers : public IVNMachineControl {
 public:
-    HRESULT get_Property1(bool* value) override { return Self().Call(value, [] { return false; }); }
-    HRESULT Method1() override { return Self().Call([] {}); }
-    HRESULT Method2() override { return Self().Call([] {}); }
-    HRESULT Method3(int32_t, int32_t, bool* result) override { return Self().Call(result, [] { return false; }); }
-    HRESULT Method4() override { return Self().Call([] {}); }
-    HRESULT get_Property2(int32_t* value) override { return Self().Call(value, [] { return 0; }); }
-    HRESULT Method5() override { return Self().Call([] {}); }
+    HRESULT get_Property1(bool* value) override {
+        return Self().Call(value, [] { return false; });
+    }
+    HRESULT Method1() override {
+        return Self().Call([] {});
+    }
+    HRESULT Method2() override {
+        return Self().Call([] {});
+    }
+    HRESULT Method3(int32_t, int32_t, bool* result) override {
+        return Self().Call(result, [] { return false; });
+    }
+    HRESULT Method4() override {
+        return Self().Call([] {});
+    }
+    HRESULT get_Property2(int32_t* value) override {
+        return Self().Call(value, [] { return 0; });
+    }
+    HRESULT Method5() override {
+        return Self().Call([] {});
+    }
     HRESULT add_Event1(MachineEventHandler* handler, EventRegistrationToken* token) override {
         return Self().Call(token, [&] { return Self().event1_.Add(handler); });
     }

@@ -20,10 +20,16 @@ public:
     using Factory = rt::PlainFactory<VNMachinePlaceholder>;
 
     // One body for IVNInputSink::Method1 and IVNMachineControl::Method1: both do nothing.
-    HRESULT Method1() override { return Call([] {}); }
+    HRESULT Method1() override {
+        return Call([] {});
+    }
 
-    void RaiseVideoFormatChanged(IVNVideoSource* sender, IInspectable* args) { videoFormatChanged_.Raise(sender, args); }
-    void RaiseAudioFormatChanged(IVNAudioSource* sender, IInspectable* args) { audioFormatChanged_.Raise(sender, args); }
+    void RaiseVideoFormatChanged(IVNVideoSource* sender, IInspectable* args) {
+        videoFormatChanged_.Raise(sender, args);
+    }
+    void RaiseAudioFormatChanged(IVNAudioSource* sender, IInspectable* args) {
+        audioFormatChanged_.Raise(sender, args);
+    }
     void RaiseEvent1(IInspectable* sender, plat::IMap<HSTRING, HSTRING>* args) { event1_.Raise(sender, args); }
 
 private:

@@ -9,7 +9,7 @@ namespace Velnar::Engine::NotUsed {
 // "Velnar.Engine.NotUsed._VNMachineControl".
 class VNMachineControlPlaceholder final
     : public rt::Object<VNMachineControlPlaceholder, MachineControlAnswers<VNMachineControlPlaceholder>,
-                              plat::IClosable> {
+                        plat::IClosable> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNMachineControl";
     using Factory = rt::PlainFactory<VNMachineControlPlaceholder>;

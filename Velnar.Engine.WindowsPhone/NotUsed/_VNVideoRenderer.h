@@ -9,7 +9,7 @@ namespace Velnar::Engine::NotUsed {
 // renderer context without a device. It has no state and no Close.
 class VNVideoRendererPlaceholder final
     : public rt::Object<VNVideoRendererPlaceholder, I_VNVideoRendererPublicNonVirtuals, IVNVideoRenderer,
-                              IVNVideoRendererContext> {
+                        IVNVideoRendererContext> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Engine.NotUsed._VNVideoRenderer";
     using Factory = rt::PlainFactory<VNVideoRendererPlaceholder>;
@@ -20,14 +20,20 @@ public:
     HRESULT CreateSizeDependentResources() override { return S_OK; }
     HRESULT Render() override { return S_OK; }
 
-    HRESULT get_OutputSize(plat::Size* value) override { return Call(value, [] { return plat::Size{0, 0}; }); }
-    HRESULT get_LogicalSize(plat::Size* value) override { return Call(value, [] { return plat::Size{0, 0}; }); }
+    HRESULT get_OutputSize(plat::Size* value) override {
+        return Call(value, [] { return plat::Size{0, 0}; });
+    }
+    HRESULT get_LogicalSize(plat::Size* value) override {
+        return Call(value, [] { return plat::Size{0, 0}; });
+    }
     HRESULT get_Direct2DFactory(IVNObjectContextPublicNonVirtuals** value) override { return NoContext(value); }
     HRESULT get_Direct2DDevice(IVNObjectContextPublicNonVirtuals** value) override { return NoContext(value); }
     HRESULT get_Direct2DContext(IVNObjectContextPublicNonVirtuals** value) override { return NoContext(value); }
     HRESULT get_DirectWriteFactory(IVNObjectContextPublicNonVirtuals** value) override { return NoContext(value); }
     HRESULT get_ImagingFactory(IVNObjectContextPublicNonVirtuals** value) override { return NoContext(value); }
-    HRESULT get_VideoRect(plat::Rect* value) override { return Call(value, [] { return plat::EmptyRect(); }); }
+    HRESULT get_VideoRect(plat::Rect* value) override {
+        return Call(value, [] { return plat::EmptyRect(); });
+    }
 
 private:
     HRESULT NoContext(IVNObjectContextPublicNonVirtuals** value) {

@@ -16,9 +16,10 @@ struct Component {
 inline const std::initializer_list<Component>& Components() {
     static const std::initializer_list<Component> components = {
         {"libVelnar.Engine.WindowsPhone.so",
-         {u"Velnar.Engine.VNInputEventArgs", u"Velnar.Engine.NotUsed._VNMachine", u"Velnar.Engine.NotUsed._VNVideoRenderer",
-          u"Velnar.Engine.NotUsed._VNAudioSource", u"Velnar.Engine.NotUsed._VNMachineControl",
-          u"Velnar.Engine.NotUsed._VNVideoSource", u"Velnar.Engine.VNObjectContext", u"Velnar.Engine.VNTimer"}},
+         {u"Velnar.Engine.VNInputEventArgs", u"Velnar.Engine.NotUsed._VNMachine",
+          u"Velnar.Engine.NotUsed._VNVideoRenderer", u"Velnar.Engine.NotUsed._VNAudioSource",
+          u"Velnar.Engine.NotUsed._VNMachineControl", u"Velnar.Engine.NotUsed._VNVideoSource",
+          u"Velnar.Engine.VNObjectContext", u"Velnar.Engine.VNTimer"}},
         {"libVelnar.Video.WindowsPhone.so",
          {u"Velnar.Video.DeviceResources", u"Velnar.Video.Internal.StaticsVideoRenderer",
           u"Velnar.Video.Internal.StaticsVideoSource", u"Velnar.Video.VideoRenderer"}},

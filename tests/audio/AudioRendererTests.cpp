@@ -218,8 +218,8 @@ TEST_F(AudioTest, InputThatDoesNotFitIsDroppedWhole) {
         EXPECT_TRUE(Write(r, last)) << c.name;
         plat::sim::DrainAudio();
         kept.resize(kept.size() / 3200 * 3200);
-        EXPECT_TRUE(plat::sim::AudioPlayed() == kept) << c.name << ": played " << plat::sim::AudioPlayed().size()
-                                                      << " bytes, expected " << kept.size();
+        EXPECT_TRUE(plat::sim::AudioPlayed() == kept)
+            << c.name << ": played " << plat::sim::AudioPlayed().size() << " bytes, expected " << kept.size();
         Close(r);
     }
 }
@@ -229,15 +229,16 @@ TEST_F(AudioTest, FloatConversionValues) {
         int16_t sample;
         float expected;
     } cases[] = {
-        {-32768, -1.0f}, {32767, 0.999969482421875f}, {0, 0.0f}, {1, 0.000030517578125f}, {-1, -0.000030517578125f},
-        {16384, 0.5f},   {-16384, -0.5f},
+        {-32768, -1.0f},         {32767, 0.999969482421875f}, {0, 0.0f},
+        {1, 0.000030517578125f}, {-1, -0.000030517578125f},   {16384, 0.5f},
+        {-16384, -0.5f},
     };
     for (uint16_t channels : {2, 6}) {
         plat::sim::ResetAudio();
         Renderer r = Running(FloatFormat(channels, 48000).Format);
         Bytes block(1600 * 4, 0);
         for (size_t i = 0; i < std::size(cases); ++i) {
-            std::memcpy(&block[i * 4], &cases[i].sample, 2);                                    // left
+            std::memcpy(&block[i * 4], &cases[i].sample, 2);  // left
             int16_t right = cases[std::size(cases) - 1 - i].sample;
             std::memcpy(&block[i * 4 + 2], &right, 2);
         }
@@ -364,14 +365,15 @@ TEST_F(AudioTest, AFailedActivationStaysSilent) {
         HRESULT code;
         HRESULT activateMember;  // the code of the Activate member itself
         bool activateResult;
-        HRESULT completion;      // what the completion answered
-        int32_t channels;        // the format getters report a negotiated format
-        bool retrySucceeds;      // no completion ran: a later Activate may start one
+        HRESULT completion;  // what the completion answered
+        int32_t channels;    // the format getters report a negotiated format
+        bool retrySucceeds;  // no completion ran: a later Activate may start one
     } cases[] = {
-        {"default device missing", "MediaDevice.GetDefaultAudioRenderId", plat::E_NOTFOUND, plat::E_NOTFOUND, false, S_OK,
-         0, true},
+        {"default device missing", "MediaDevice.GetDefaultAudioRenderId", plat::E_NOTFOUND, plat::E_NOTFOUND, false,
+         S_OK, 0, true},
         {"activation call fails", "ActivateAudioInterfaceAsync", E_OUTOFMEMORY, S_OK, false, S_OK, 0, true},
-        {"activation code fails", "ActivateAudioInterfaceAsync.Activation", E_ACCESSDENIED, S_OK, true, E_FAIL, 0, false},
+        {"activation code fails", "ActivateAudioInterfaceAsync.Activation", E_ACCESSDENIED, S_OK, true, E_FAIL, 0,
+         false},
         {"activation result unreadable", "IActivateAudioInterfaceAsyncOperation.GetActivateResult", E_UNEXPECTED, S_OK,
          true, E_FAIL, 0, false},
         {"format query fails", "IAudioClient.IsFormatSupported", plat::AUDCLNT_E_DEVICE_INVALIDATED, S_OK, true,
@@ -539,8 +541,12 @@ TEST_F(AudioTest, ASecondActivateIsRefused) {
 class OpaqueBuffer final : public rt::Object<OpaqueBuffer, plat::IBuffer> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.OpaqueBuffer";
-    HRESULT get_Capacity(uint32_t* v) override { return Call(v, [] { return 3200u; }); }
-    HRESULT get_Length(uint32_t* v) override { return Call(v, [] { return 3200u; }); }
+    HRESULT get_Capacity(uint32_t* v) override {
+        return Call(v, [] { return 3200u; });
+    }
+    HRESULT get_Length(uint32_t* v) override {
+        return Call(v, [] { return 3200u; });
+    }
     HRESULT put_Length(uint32_t) override { return E_NOTIMPL; }
 };
 

@@ -12,8 +12,7 @@ namespace {
 
 constexpr HRESULT kSetCode = static_cast<HRESULT>(0x80070000 | 1234);
 
-class IgnoreCompletion final
-    : public rt::Object<IgnoreCompletion, plat::IActivateAudioInterfaceCompletionHandler> {
+class IgnoreCompletion final : public rt::Object<IgnoreCompletion, plat::IActivateAudioInterfaceCompletionHandler> {
 public:
     HRESULT ActivateCompleted(plat::IActivateAudioInterfaceAsyncOperation*) override { return S_OK; }
 };

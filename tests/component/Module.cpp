@@ -38,7 +38,8 @@ public:
         return Call([&] {
             if (!other) plat::Throw(E_POINTER);
             EventRegistrationToken token;
-            plat::ThrowIfFailed(other->add_Changed(rt::WeakHandler<WidgetChangedHandler>(this, &Widget::OnChanged).Get(), &token));
+            plat::ThrowIfFailed(
+                other->add_Changed(rt::WeakHandler<WidgetChangedHandler>(this, &Widget::OnChanged).Get(), &token));
         });
     }
     HRESULT get_Seen(int32_t* count) override {
@@ -72,7 +73,9 @@ class Abstract final : public rt::Object<Abstract, IComposed> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.Abstract";
     using Factory = rt::RefusingFactory<Abstract, IAbstractFactory>;
-    HRESULT get_Tag(int32_t* value) override { return Call(value, [] { return 0; }); }
+    HRESULT get_Tag(int32_t* value) override {
+        return Call(value, [] { return 0; });
+    }
 };
 
 // Composed over DependencyObject; no Close.
@@ -81,7 +84,9 @@ public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.Composed";
     using Factory = rt::PlainFactory<Composed>;
     Composed() { ComposeOver<plat::IDependencyObjectFactory>(plat::kDependencyObjectClass); }
-    HRESULT get_Tag(int32_t* value) override { return Call(value, [] { return 7; }); }
+    HRESULT get_Tag(int32_t* value) override {
+        return Call(value, [] { return 7; });
+    }
 };
 
 // A base class and one derived from it, as the input sources and video renderer are.
@@ -89,7 +94,9 @@ class Base : public rt::Object<Base, IComposed, plat::IClosable, rt::Composable>
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.Base";
     Base() { ComposeOver<plat::IDependencyObjectFactory>(plat::kDependencyObjectClass); }
-    HRESULT get_Tag(int32_t* value) override { return Call(value, [&] { return Tag(); }); }
+    HRESULT get_Tag(int32_t* value) override {
+        return Call(value, [&] { return Tag(); });
+    }
     void OnClose() override {}
 
 protected:
@@ -100,7 +107,9 @@ class Derived final : public rt::Extends<Derived, Base, ILevel> {
 public:
     static constexpr std::u16string_view kName = u"Velnar.Testing.Derived";
     using Factory = rt::PlainFactory<Derived>;
-    HRESULT get_Level(int32_t* value) override { return Call(value, [&] { return level_; }); }
+    HRESULT get_Level(int32_t* value) override {
+        return Call(value, [&] { return level_; });
+    }
     void OnClose() override { level_ = -1; }
 
 protected:
@@ -133,11 +142,8 @@ private:
 };
 
 constexpr rt::ClassEntry kClasses[] = {
-    rt::Entry<Derived>(),
-    rt::Entry<ClosableDerived>(),
-    rt::Entry<Widget>(),
-    rt::Entry<Abstract>(),
-    rt::Entry<Composed>(),
+    rt::Entry<Derived>(),  rt::Entry<ClosableDerived>(), rt::Entry<Widget>(),
+    rt::Entry<Abstract>(), rt::Entry<Composed>(),
 };
 
 }  // namespace

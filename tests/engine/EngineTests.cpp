@@ -156,10 +156,8 @@ TEST_F(VNTimerTest, MillisecondConversions) {
         int32_t ms;
     };
     const ToMs cases[] = {
-        {19'999, 1},
-        {-9'999, 0},
-        {-10'000, -1},
-        {10'000LL << 31, std::numeric_limits<int32_t>::min()},  // low 32 bits of the quotient
+        {19'999, 1},         {-9'999, 0},
+        {-10'000, -1},       {10'000LL << 31, std::numeric_limits<int32_t>::min()},  // low 32 bits of the quotient
         {10'000LL << 32, 0},
     };
     for (const ToMs& c : cases) {
@@ -193,9 +191,11 @@ TEST(Placeholders, AnswerWhatTheirRowsList) {
         std::vector<GUID> misses;
     };
     const Case cases[] = {
-        {u"Velnar.Engine.NotUsed._VNVideoSource", {IVNVideoSource::iid, plat::IClosable::iid},
+        {u"Velnar.Engine.NotUsed._VNVideoSource",
+         {IVNVideoSource::iid, plat::IClosable::iid},
          {IVNAudioSource::iid, IVNInputSource::iid}},
-        {u"Velnar.Engine.NotUsed._VNMachineControl", {IVNMachineControl::iid, plat::IClosable::iid},
+        {u"Velnar.Engine.NotUsed._VNMachineControl",
+         {IVNMachineControl::iid, plat::IClosable::iid},
          {IVNMachine::iid, IVNInputSource::iid}},
         {u"Velnar.Engine.NotUsed._VNAudioSource", {IVNAudioSource::iid}, {plat::IClosable::iid, IVNInputSource::iid}},
         {u"Velnar.Engine.NotUsed._VNVideoRenderer",
@@ -266,7 +266,8 @@ TEST(Placeholders, EventsWorkUntilClose) {
     auto control = Activate<IVNMachineControl>(u"Velnar.Engine.NotUsed._VNMachineControl");
     ASSERT_TRUE(control);
     int calls = 0;
-    auto handler = rt::MakeDelegate<MachineEventHandler>([&](IInspectable*, plat::IMap<HSTRING, HSTRING>*) { ++calls; });
+    auto handler =
+        rt::MakeDelegate<MachineEventHandler>([&](IInspectable*, plat::IMap<HSTRING, HSTRING>*) { ++calls; });
     EventRegistrationToken token{};
     ASSERT_EQ(control->add_Event1(handler.Get(), &token), S_OK);
     EXPECT_NE(token.value, 0);

@@ -127,7 +127,8 @@ ComPtr<plat::ICoreDispatcher> Dispatcher() {
 template <class F>
 ComPtr<plat::IAsyncAction> Post(plat::CoreDispatcherPriority priority, F f) {
     ComPtr<plat::IAsyncAction> action;
-    EXPECT_EQ(Dispatcher()->RunAsync(priority, rt::MakeDelegate<plat::IDispatchedHandler>(f).Get(), action.Put()), S_OK);
+    EXPECT_EQ(Dispatcher()->RunAsync(priority, rt::MakeDelegate<plat::IDispatchedHandler>(f).Get(), action.Put()),
+              S_OK);
     return action;
 }
 
@@ -302,12 +303,9 @@ TEST(Collections, VectorBoundsAndViews) {
     };
     int32_t item = 0;
     const Case cases[] = {
-        {"GetAt past the end", v->GetAt(0, &item)},
-        {"SetAt past the end", v->SetAt(0, 1)},
-        {"InsertAt past the end", v->InsertAt(1, 1)},
-        {"RemoveAt past the end", v->RemoveAt(0)},
-        {"RemoveAtEnd of empty", v->RemoveAtEnd()},
-        {"GetMany from past the end", v->GetMany(1, 1, items, &got)},
+        {"GetAt past the end", v->GetAt(0, &item)},   {"SetAt past the end", v->SetAt(0, 1)},
+        {"InsertAt past the end", v->InsertAt(1, 1)}, {"RemoveAt past the end", v->RemoveAt(0)},
+        {"RemoveAtEnd of empty", v->RemoveAtEnd()},   {"GetMany from past the end", v->GetMany(1, 1, items, &got)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.hr, E_BOUNDS) << c.what;
 }

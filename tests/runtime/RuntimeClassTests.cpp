@@ -273,8 +273,10 @@ TEST(Events, OtherFailureEndsTheRaiseAndReachesTheRaiser) {
     };
     // One handler per code, each followed by a recorder; disconnection codes are
     // dropped silently, the rest stop the raise.
-    const Case cases[] = {{RPC_S_SERVER_UNAVAILABLE, true}, {RPC_E_DISCONNECTED, true},
-                          {JSCRIPT_E_CANTEXECUTE, true},    {E_FAIL, false},
+    const Case cases[] = {{RPC_S_SERVER_UNAVAILABLE, true},
+                          {RPC_E_DISCONNECTED, true},
+                          {JSCRIPT_E_CANTEXECUTE, true},
+                          {E_FAIL, false},
                           {E_ACCESSDENIED, false}};
     for (const Case& c : cases) {
         auto s = NewWidget();

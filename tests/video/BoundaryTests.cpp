@@ -28,10 +28,10 @@ protected:
         ASSERT_EQ(d2d->factory->CreatePathGeometry(path.Put()), S_OK);
         ASSERT_EQ(path->Open(sink.Put()), S_OK);
         ASSERT_EQ(d2d->context->CreateEffect(CLSID_D2D1BitmapSource, effect.Put()), S_OK);
-        ASSERT_EQ(NewWriteFactory()->CreateTextFormat(u"Arial", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                                      DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 12, u"",
-                                                      format.Put()),
-                  S_OK);
+        ASSERT_EQ(
+            NewWriteFactory()->CreateTextFormat(u"Arial", nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
+                                                DWRITE_FONT_STRETCH_NORMAL, 12, u"", format.Put()),
+            S_OK);
     }
     void TearDown() override { sim::ClearFaults(); }
 
@@ -65,17 +65,16 @@ TEST_F(GraphicsBoundary, NullOutsAnswerTheirCodeAndWriteNothing) {
          [](auto& t, float&) { return t.chain->GetBuffer(0, ID3D11Texture2D::iid, nullptr); }, E_POINTER},
         {"ID3D11DeviceContext.RSGetViewports",
          [](auto& t, float&) { return t.immediate->RSGetViewports(nullptr, nullptr); }, E_POINTER},
-        {"ID2D1Factory.CreatePathGeometry",
-         [](auto& t, float&) { return t.d2d->factory->CreatePathGeometry(nullptr); }, E_POINTER},
+        {"ID2D1Factory.CreatePathGeometry", [](auto& t, float&) { return t.d2d->factory->CreatePathGeometry(nullptr); },
+         E_POINTER},
         {"ID2D1Factory.CreateDevice (first version)",
          [](auto& t, float&) {
              return t.d2d->factory->CreateDevice(t.dxgi.Get(), static_cast<ID2D1Device**>(nullptr));
          },
          E_POINTER},
-        {"ID2D1Bitmap.GetDpi, y missing", [](auto& t, float& x) { return t.bitmap->GetDpi(&x, nullptr); },
+        {"ID2D1Bitmap.GetDpi, y missing", [](auto& t, float& x) { return t.bitmap->GetDpi(&x, nullptr); }, E_POINTER},
+        {"ID2D1DeviceContext.GetDpi, x missing", [](auto& t, float& y) { return t.d2d->context->GetDpi(nullptr, &y); },
          E_POINTER},
-        {"ID2D1DeviceContext.GetDpi, x missing",
-         [](auto& t, float& y) { return t.d2d->context->GetDpi(nullptr, &y); }, E_POINTER},
         {"ID2D1Geometry.GetBounds", [](auto& t, float&) { return t.path->GetBounds(nullptr, nullptr); }, E_POINTER},
         {"ID2D1GeometrySink.AddBezier", [](auto& t, float&) { return t.sink->AddBezier(nullptr); }, E_POINTER},
         {"ID2D1Effect.GetOutput", [](auto& t, float&) { return t.effect->GetOutput(nullptr); }, E_POINTER},

@@ -658,7 +658,8 @@ TEST_F(DeviceResourcesTest, DrawingUnderTheLockNeverOverlapsTheHandlers) {
     // rebuilds must take turns through DeviceLock.
     std::atomic<int> overlaps{0};
     sim::SetFailureObserver([&](const FailureInfo& f) {
-        if (f.message && std::string_view(f.message) == "single-threaded Direct2D factory used from two threads at once")
+        if (f.message &&
+            std::string_view(f.message) == "single-threaded Direct2D factory used from two threads at once")
             ++overlaps;
     });
     AttachNew();

@@ -26,9 +26,9 @@ constexpr HRESULT E_ILLEGAL_DELEGATE_ASSIGNMENT = static_cast<HRESULT>(0x8000001
 constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
-constexpr HRESULT E_NOTFOUND = static_cast<HRESULT>(0x80070490);            // ERROR_NOT_FOUND: element not found
-constexpr HRESULT E_MOD_NOT_FOUND = static_cast<HRESULT>(0x8007007E);       // library failed to load
-constexpr HRESULT E_PROC_NOT_FOUND = static_cast<HRESULT>(0x8007007F);      // export missing
+constexpr HRESULT E_NOTFOUND = static_cast<HRESULT>(0x80070490);        // ERROR_NOT_FOUND: element not found
+constexpr HRESULT E_MOD_NOT_FOUND = static_cast<HRESULT>(0x8007007E);   // library failed to load
+constexpr HRESULT E_PROC_NOT_FOUND = static_cast<HRESULT>(0x8007007F);  // export missing
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
@@ -101,8 +101,8 @@ struct TypeSig<T*> {
 };
 
 #define PLAT_VALUE_SIG(Type, Value) \
-    template <>                     \
-    struct plat::TypeSig<Type> {    \
+    template <> \
+    struct plat::TypeSig<Type> { \
         static constexpr uint64_t value = Value; \
     }
 

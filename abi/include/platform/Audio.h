@@ -37,16 +37,17 @@ constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 // Sub-formats of WAVE_FORMAT_EXTENSIBLE.
 constexpr GUID KSDATAFORMAT_SUBTYPE_PCM{0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-constexpr GUID KSDATAFORMAT_SUBTYPE_IEEE_FLOAT{0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID KSDATAFORMAT_SUBTYPE_IEEE_FLOAT{
+    0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 #pragma pack(push, 1)
 // cbSize bytes of format-specific data follow the 18 bytes of the description.
 struct WAVEFORMATEX {
     uint16_t wFormatTag;
     uint16_t nChannels;
-    uint32_t nSamplesPerSec;   // frames per second
+    uint32_t nSamplesPerSec;  // frames per second
     uint32_t nAvgBytesPerSec;
-    uint16_t nBlockAlign;      // bytes per frame
+    uint16_t nBlockAlign;  // bytes per frame
     uint16_t wBitsPerSample;
     uint16_t cbSize;
 };
@@ -74,7 +75,8 @@ struct IAudioClient : IUnknown {
     // Shared mode only; the format must be one IsFormatSupported answers S_OK for. The
     // device buffer holds at least bufferDuration; audioSessionGuid may be null.
     virtual HRESULT Initialize(AUDCLNT_SHAREMODE shareMode, uint32_t streamFlags, REFERENCE_TIME bufferDuration,
-                               REFERENCE_TIME periodicity, const WAVEFORMATEX* format, const GUID* audioSessionGuid) = 0;
+                               REFERENCE_TIME periodicity, const WAVEFORMATEX* format,
+                               const GUID* audioSessionGuid) = 0;
     virtual HRESULT GetBufferSize(uint32_t* frames) = 0;
     // Frames written and not yet played.
     virtual HRESULT GetCurrentPadding(uint32_t* frames) = 0;

@@ -20,8 +20,8 @@ public:
     ComPtr(const ComPtr& o) noexcept : ComPtr(o.p_) {}
     ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    ComPtr(const ComPtr<U>& o) noexcept : ComPtr(static_cast<T*>(o.Get())) {}
+        requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& o)
+    noexcept : ComPtr(static_cast<T*>(o.Get())) {}
     ~ComPtr() { Reset(); }
 
     ComPtr& operator=(ComPtr o) noexcept {

@@ -151,8 +151,7 @@ inline constexpr char16_t kPointerEventArgsClass[] = u"Windows.UI.Core.PointerEv
 
 #define PLAT_VIRTUAL_KEY_VALUE(name, value) name = value,
 #define PLAT_VIRTUAL_KEY_TEXT(name, value) \
-    case value:                            \
-        return u## #name;
+    case value: return u## #name;
 
 enum class VirtualKey : int32_t { PLAT_VIRTUAL_KEYS(PLAT_VIRTUAL_KEY_VALUE) };
 
@@ -160,8 +159,7 @@ enum class VirtualKey : int32_t { PLAT_VIRTUAL_KEYS(PLAT_VIRTUAL_KEY_VALUE) };
 constexpr std::u16string_view ToText(VirtualKey key) {
     switch (static_cast<int32_t>(key)) {
         PLAT_VIRTUAL_KEYS(PLAT_VIRTUAL_KEY_TEXT)
-        default:
-            return u"";
+        default: return u"";
     }
 }
 

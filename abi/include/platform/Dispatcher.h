@@ -20,8 +20,7 @@ struct ICoreDispatcher : IInspectable {
     // Queues the handler for a later turn of the UI thread, never inline; higher
     // priorities run first, equal ones in order. The action completes after it ran.
     // Fault point "CoreDispatcher.RunAsync".
-    virtual HRESULT RunAsync(CoreDispatcherPriority priority, IDispatchedHandler* handler,
-                             IAsyncAction** action) = 0;
+    virtual HRESULT RunAsync(CoreDispatcherPriority priority, IDispatchedHandler* handler, IAsyncAction** action) = 0;
 };
 
 }  // namespace plat

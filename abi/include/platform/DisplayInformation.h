@@ -50,7 +50,6 @@ struct IDisplayInformationStatics : IInspectable {
     virtual HRESULT remove_DisplayContentsInvalidated(EventRegistrationToken token) = 0;
 };
 
-
 }  // namespace plat
 
 PLAT_VALUE_SIG(plat::DisplayOrientations, 0x1101);

@@ -62,10 +62,10 @@ inline void ThrowIfFailed(HRESULT hr, SourceLocation where = SourceLocation::cur
 // only for the duration of the report.
 struct FailureInfo {
     HRESULT code;
-    const char* file;      // where the failure arose; empty when unknown
+    const char* file;  // where the failure arose; empty when unknown
     uint32_t line;
     const char* function;
-    const char* message;   // what kind of failure: "hresult", "std::exception", "unknown exception", ...
+    const char* message;  // what kind of failure: "hresult", "std::exception", "unknown exception", ...
 };
 
 // Hands a failure to the observer that simulation control set (sim::SetFailureObserver);

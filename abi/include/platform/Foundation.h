@@ -38,8 +38,8 @@ struct IAgileObject : IUnknown {
 // marshaler answers the interface and refuses every marshaling request.
 struct IMarshal : IUnknown {
     static constexpr GUID iid{0x00000003, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-    virtual HRESULT GetMarshalSizeMax(REFIID iid, void* object, uint32_t context, void* reserved,
-                                      uint32_t flags, uint32_t* size) = 0;
+    virtual HRESULT GetMarshalSizeMax(REFIID iid, void* object, uint32_t context, void* reserved, uint32_t flags,
+                                      uint32_t* size) = 0;
     virtual HRESULT ReleaseMarshalData(void* stream) = 0;
     virtual HRESULT DisconnectObject(uint32_t reserved) = 0;
 };

@@ -16,8 +16,8 @@ struct HSTRING_HEADER {
 extern "C" {
 PLAT_API HRESULT WindowsCreateString(const char16_t* source, uint32_t length, HSTRING* string);
 // source[length] must be 0; the string refers to source, which must outlive it.
-PLAT_API HRESULT WindowsCreateStringReference(const char16_t* source, uint32_t length,
-                                              HSTRING_HEADER* header, HSTRING* string);
+PLAT_API HRESULT WindowsCreateStringReference(const char16_t* source, uint32_t length, HSTRING_HEADER* header,
+                                              HSTRING* string);
 PLAT_API HRESULT WindowsDuplicateString(HSTRING string, HSTRING* newString);
 PLAT_API HRESULT WindowsDeleteString(HSTRING string);
 PLAT_API uint32_t WindowsGetStringLen(HSTRING string);

@@ -10,7 +10,6 @@ namespace plat {
 // Runtime class names: the one place each is spelled.
 inline constexpr char16_t kDependencyObjectClass[] = u"Windows.UI.Xaml.DependencyObject";
 
-
 struct IDependencyObject : IInspectable {
     static constexpr GUID iid{0x5C526665, 0xF60E, 0x4912, {0xAF, 0x59, 0x5F, 0xE0, 0x68, 0x0F, 0x08, 0x9D}};
     virtual HRESULT get_Dispatcher(ICoreDispatcher** dispatcher) = 0;

@@ -13,8 +13,7 @@
 namespace plat::detail::audio {
 namespace {
 
-class ActivationOperation final
-    : public rt::Object<ActivationOperation, IActivateAudioInterfaceAsyncOperation> {
+class ActivationOperation final : public rt::Object<ActivationOperation, IActivateAudioInterfaceAsyncOperation> {
 public:
     ActivationOperation(HRESULT code, ComPtr<IUnknown> activated) : code_(code), activated_(std::move(activated)) {}
 

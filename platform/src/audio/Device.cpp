@@ -215,8 +215,8 @@ AudioStreamState AudioStream() {
     std::lock_guard lock(d.mutex);
     if (d.streams.empty()) return {};
     const detail::audio::Stream& s = *d.streams.back();
-    return {true,        s.initialized, s.started,         s.shareMode,     s.streamFlags, s.bufferDuration,
-            s.periodicity, s.capacity,  s.queued,          s.framesWritten, s.volume,      s.muted};
+    return {true,          s.initialized, s.started, s.shareMode,     s.streamFlags, s.bufferDuration,
+            s.periodicity, s.capacity,    s.queued,  s.framesWritten, s.volume,      s.muted};
 }
 
 int AudioStreamCount() {

@@ -48,7 +48,7 @@ struct Stream {
     std::vector<uint8_t> buffer;  // the device buffer: capacity frames, a ring
     uint32_t capacity = 0;        // frames
     uint32_t readFrame = 0;
-    uint32_t queued = 0;          // frames
+    uint32_t queued = 0;           // frames
     std::vector<uint8_t> staging;  // the area GetBuffer hands out; written outside the lock
     bool held = false;
     uint32_t heldFrames = 0;

@@ -6,9 +6,9 @@
 
 struct HSTRING__ {
     uint32_t length;
-    bool reference;               // over the caller's buffer: never freed, never counted
+    bool reference;  // over the caller's buffer: never freed, never counted
     std::atomic<int32_t> refs;
-    const char16_t* chars;        // length characters, then a 0
+    const char16_t* chars;  // length characters, then a 0
 };
 
 namespace {
@@ -43,8 +43,7 @@ HRESULT WindowsCreateString(const char16_t* source, uint32_t length, HSTRING* st
     return MakeOwned(source, length, string);
 }
 
-HRESULT WindowsCreateStringReference(const char16_t* source, uint32_t length, HSTRING_HEADER* header,
-                                     HSTRING* string) {
+HRESULT WindowsCreateStringReference(const char16_t* source, uint32_t length, HSTRING_HEADER* header, HSTRING* string) {
     if (!string || !header) return E_INVALIDARG;
     *string = nullptr;
     if (length == 0) return S_OK;

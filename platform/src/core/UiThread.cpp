@@ -98,7 +98,8 @@ public:
             if (!handler) Throw(E_INVALIDARG);
             FaultPoint("CoreDispatcher.RunAsync");
             auto action = rt::Make<rt::AsyncAction>();
-            PostToUiThread(priority, [action, h = ComPtr<IDispatchedHandler>(handler)] { action->Finish(h->Invoke()); });
+            PostToUiThread(priority,
+                           [action, h = ComPtr<IDispatchedHandler>(handler)] { action->Finish(h->Invoke()); });
             return action;
         });
     }
@@ -106,7 +107,9 @@ public:
 
 }  // namespace
 
-void PostToUiThread(CoreDispatcherPriority priority, std::function<void()> work) { Ui().Post(priority, std::move(work)); }
+void PostToUiThread(CoreDispatcherPriority priority, std::function<void()> work) {
+    Ui().Post(priority, std::move(work));
+}
 
 bool IsUiThread() { return std::this_thread::get_id() == Ui().Id(); }
 
@@ -114,8 +117,8 @@ bool IsUiThread() { return std::this_thread::get_id() == Ui().Id(); }
 
 extern "C" HRESULT PlatGetUiDispatcher(plat::ICoreDispatcher** dispatcher) {
     return rt::Call(dispatcher, [] {
-        static plat::ComPtr<plat::ICoreDispatcher>& one = *new plat::ComPtr<plat::ICoreDispatcher>(
-            rt::Make<plat::detail::CoreDispatcher>());
+        static plat::ComPtr<plat::ICoreDispatcher>& one =
+            *new plat::ComPtr<plat::ICoreDispatcher>(rt::Make<plat::detail::CoreDispatcher>());
         return one;
     });
 }

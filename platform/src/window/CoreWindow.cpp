@@ -108,9 +108,7 @@ PhysicalKeyStatus CoreWindow::NextKeyStatus(sim::KeyAction action, VirtualKey ke
     auto it = held_.find(key);
     bool wasDown = it != held_.end();
     switch (action) {
-        case sim::KeyAction::Press:
-            held_.insert_or_assign(key, 1u);
-            return {1, wasDown, false};
+        case sim::KeyAction::Press: held_.insert_or_assign(key, 1u); return {1, wasDown, false};
         case sim::KeyAction::Repeat: {
             uint32_t count = wasDown ? it->second + 1 : 2;
             held_.insert_or_assign(key, count);
@@ -133,16 +131,11 @@ sim::EventOutcome CoreWindow::DispatchKey(VirtualKey key, PhysicalKeyStatus stat
 
 rt::EventSource<PointerEventHandler>& CoreWindow::PointerEvent(sim::PointerAction action) {
     switch (action) {
-        case sim::PointerAction::Pressed:
-            return pointerPressed_;
-        case sim::PointerAction::Moved:
-            return pointerMoved_;
-        case sim::PointerAction::Released:
-            return pointerReleased_;
-        case sim::PointerAction::Exited:
-            return pointerExited_;
-        case sim::PointerAction::CaptureLost:
-            return pointerCaptureLost_;
+        case sim::PointerAction::Pressed: return pointerPressed_;
+        case sim::PointerAction::Moved: return pointerMoved_;
+        case sim::PointerAction::Released: return pointerReleased_;
+        case sim::PointerAction::Exited: return pointerExited_;
+        case sim::PointerAction::CaptureLost: return pointerCaptureLost_;
     }
     Throw(E_INVALIDARG);
 }
@@ -151,7 +144,8 @@ sim::EventOutcome CoreWindow::DispatchPointer(sim::PointerAction action, uint32_
                                               std::span<const Point> path) {
     rt::StoredVector<IPointerPoint*> newestFirst;
     newestFirst.reserve(path.size());
-    for (auto it = path.rbegin(); it != path.rend(); ++it) newestFirst.emplace_back(rt::Make<PointerPoint>(pointerId, *it));
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        newestFirst.emplace_back(rt::Make<PointerPoint>(pointerId, *it));
     auto args = rt::Make<PointerEventArgs>(std::move(newestFirst));
     HRESULT hr = rt::Guard([&] {
         PointerEvent(action).Raise(static_cast<ICoreWindow*>(this), static_cast<IPointerEventArgs*>(args.Get()));

@@ -62,7 +62,9 @@ HRESULT Guard(F&& body, plat::SourceLocation where = plat::SourceLocation::curre
 }
 
 template <class T>
-concept HasAsInspectable = requires(T* t) { t->AsInspectable(); };
+concept HasAsInspectable = requires(T* t) {
+    t->AsInspectable();
+};
 
 // A class answers IInspectable through several bases; its own AsInspectable picks one.
 template <class I, class U>

@@ -233,8 +233,7 @@ void LookupIn(const StoredMap<K, V>& items, K key, V* out) {
 }  // namespace detail
 
 template <class K, class V>
-class MapView final
-    : public Object<MapView<K, V>, plat::IMapView<K, V>, plat::IIterable<plat::IKeyValuePair<K, V>*>> {
+class MapView final : public Object<MapView<K, V>, plat::IMapView<K, V>, plat::IIterable<plat::IKeyValuePair<K, V>*>> {
     using Pair = plat::IKeyValuePair<K, V>*;
 
 public:

@@ -103,8 +103,8 @@ inline HRESULT CanUnloadNow() { return ModuleObjectCount().load() == 0 ? S_OK : 
 }  // namespace rt
 
 // The two exports of a component library, over its class table.
-#define VELNAR_COMPONENT_EXPORTS(table)                                                                    \
+#define VELNAR_COMPONENT_EXPORTS(table) \
     extern "C" PLAT_API HRESULT DllGetActivationFactory(HSTRING id, plat::IActivationFactory** factory) { \
-        return rt::GetActivationFactory(table, id, factory);                                              \
-    }                                                                                                      \
+        return rt::GetActivationFactory(table, id, factory); \
+    } \
     extern "C" PLAT_API HRESULT DllCanUnloadNow() { return rt::CanUnloadNow(); }

@@ -73,7 +73,9 @@ template <class... Is>
 inline constexpr bool AnyInspectable<TypeList<Is...>> = (std::is_base_of_v<IInspectable, Is> || ...);
 
 template <class I>
-concept HasBaseInterface = requires { typename I::BaseInterface; };
+concept HasBaseInterface = requires {
+    typename I::BaseInterface;
+};
 
 // Interface I answers its own id and those of the interfaces it extends (IUnknown and
 // IInspectable are the caller's: they name the identity).
@@ -267,7 +269,9 @@ private:
 };
 
 template <class T>
-concept HasClassNameFn = requires { T::RuntimeClassName(); };
+concept HasClassNameFn = requires {
+    T::RuntimeClassName();
+};
 
 template <class D>
 std::u16string ClassNameOf() {
@@ -296,12 +300,12 @@ HRESULT HandOut(I* p, void** out) noexcept {
 // (D::kName, or D::RuntimeClassName()). Unless NonAgile, IAgileObject and a lazily made
 // IMarshal. IClosable among Ts gives the class Close, which runs OnClose once.
 template <class D, class... Ts>
-class Object : public ObjectCore,
-               public detail::Implements<typename detail::DropOptions<detail::TypeList<>, Ts...>::type>,
-               public std::conditional_t<
-                   detail::AnyInspectable<typename detail::DropOptions<detail::TypeList<>, Ts...>::type>,
-                   plat::IWeakReferenceSource, detail::NoBase<0>>,
-               public std::conditional_t<!Contains<NonAgile, Ts...>, plat::IAgileObject, detail::NoBase<1>> {
+class Object
+    : public ObjectCore,
+      public detail::Implements<typename detail::DropOptions<detail::TypeList<>, Ts...>::type>,
+      public std::conditional_t<detail::AnyInspectable<typename detail::DropOptions<detail::TypeList<>, Ts...>::type>,
+                                plat::IWeakReferenceSource, detail::NoBase<0>>,
+      public std::conditional_t<!Contains<NonAgile, Ts...>, plat::IAgileObject, detail::NoBase<1>> {
     using Interfaces = typename detail::DropOptions<detail::TypeList<>, Ts...>::type;
     using Primary = typename detail::FirstOf<Interfaces>::type;
 
@@ -356,20 +360,12 @@ public:
 #endif
 
     Primary* Identity() noexcept { return static_cast<Primary*>(this); }
-    IInspectable* AsInspectable() noexcept
-        requires kInspectable
-    {
-        return Identity();
-    }
+    IInspectable* AsInspectable() noexcept requires kInspectable { return Identity(); }
     // References held now; only meaningful while the caller holds one itself.
     uint32_t References() const noexcept { return refs_.Strong(); }
 
     // Weak reference for the object's own use (handlers it registers): no closed check.
-    ComPtr<plat::IWeakReference> WeakReference()
-        requires kInspectable
-    {
-        return refs_.Weak(AsInspectable());
-    }
+    ComPtr<plat::IWeakReference> WeakReference() requires kInspectable { return refs_.Weak(AsInspectable()); }
 
     // The object's own interfaces, without the inner object's.
     HRESULT QueryOwn(REFIID riid, void** out) noexcept {
@@ -410,24 +406,18 @@ protected:
     // makes an instance through CreateInstance(outer, inner, instance): the inner object
     // answers every interface this class does not. Called once, from the constructor.
     template <class IFactory>
-    void ComposeOver(std::u16string_view className)
-        requires kComposable
-    {
+    void ComposeOver(std::u16string_view className) requires kComposable {
         plat::HString name(className);
         ComPtr<IFactory> factory;
         plat::ThrowIfFailed(RoGetActivationFactory(name.Get(), iid_of<IFactory>, factory.PutVoid()));
         ComPtr<IInspectable> inner;
-        using Instance = std::remove_pointer_t<std::remove_pointer_t<
-            typename detail::LastArg<decltype(&IFactory::CreateInstance)>::type>>;
+        using Instance = std::remove_pointer_t<
+            std::remove_pointer_t<typename detail::LastArg<decltype(&IFactory::CreateInstance)>::type>>;
         ComPtr<Instance> instance;  // counts on this object; not kept
         plat::ThrowIfFailed(factory->CreateInstance(AsInspectable(), inner.Put(), instance.Put()));
         inner_ = std::move(inner);
     }
-    const ComPtr<IInspectable>& Inner() const noexcept
-        requires kComposable
-    {
-        return inner_;
-    }
+    const ComPtr<IInspectable>& Inner() const noexcept requires kComposable { return inner_; }
 
     static void CopyIids(const std::vector<GUID>& ids, uint32_t* count, GUID** iids) {
         *iids = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * ids.size()));

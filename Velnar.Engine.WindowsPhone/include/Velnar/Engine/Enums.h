@@ -173,8 +173,7 @@ namespace Velnar::Engine {
 
 #define VELNAR_ENUM_VALUE(name, value) name = value,
 #define VELNAR_ENUM_TEXT(name, value) \
-    case value:                       \
-        return u## #name;
+    case value: return u## #name;
 
 enum class VNInputCommands : int32_t { VELNAR_INPUT_COMMANDS(VELNAR_ENUM_VALUE) };
 enum class VNGamepadButtons : int32_t { VELNAR_GAMEPAD_BUTTONS(VELNAR_ENUM_VALUE) };
@@ -184,22 +183,19 @@ enum class VNKeyboardKeys : int32_t { VELNAR_KEYBOARD_KEYS(VELNAR_ENUM_VALUE) };
 constexpr std::u16string_view ToText(VNInputCommands value) {
     switch (static_cast<int32_t>(value)) {
         VELNAR_INPUT_COMMANDS(VELNAR_ENUM_TEXT)
-        default:
-            return u"Velnar.Engine.VNInputCommands";
+        default: return u"Velnar.Engine.VNInputCommands";
     }
 }
 constexpr std::u16string_view ToText(VNGamepadButtons value) {
     switch (static_cast<int32_t>(value)) {
         VELNAR_GAMEPAD_BUTTONS(VELNAR_ENUM_TEXT)
-        default:
-            return u"Velnar.Engine.VNGamepadButtons";
+        default: return u"Velnar.Engine.VNGamepadButtons";
     }
 }
 constexpr std::u16string_view ToText(VNKeyboardKeys value) {
     switch (static_cast<int32_t>(value)) {
         VELNAR_KEYBOARD_KEYS(VELNAR_ENUM_TEXT)
-        default:
-            return u"Velnar.Engine.VNKeyboardKeys";
+        default: return u"Velnar.Engine.VNKeyboardKeys";
     }
 }
 

@@ -64,8 +64,8 @@ public:
     }
     HRESULT SetFormat(int32_t formatTag, int32_t channels, int32_t sampleRate, int32_t bitsPerSample,
                       int32_t blockAlign, bool* accepted) override {
-        return Self().Call(accepted,
-                           [&] { return Self().AcceptFormat(formatTag, channels, sampleRate, bitsPerSample, blockAlign); });
+        return Self().Call(
+            accepted, [&] { return Self().AcceptFormat(formatTag, channels, sampleRate, bitsPerSample, blockAlign); });
     }
 
 private:
