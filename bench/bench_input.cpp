@@ -108,7 +108,7 @@ struct HidSetup {
     ComPtr<IVNInputSource> source;
 };
 
-sim::HidDeviceSpec Controller(std::u16string id) {
+sim::HidDeviceSetup Controller(std::u16string id) {
     return sim::HidGamepad(std::move(id), u"Bench", 12,
                            {sim::HidAxis(0x30, -127, 127), sim::HidAxis(0x31, 0, 255), sim::HidHat()});
 }
@@ -165,9 +165,9 @@ BENCHMARK(BM_HidReportDecode)->Args({1, 0})->Args({10, 0})->Args({10, 1});
 // device with one handler that does nothing, and no source.
 void BM_HidReportDelivery(benchmark::State& state) {
     TheHid();
-    sim::HidDeviceSpec spec = Controller(u"bench-plain");
-    spec.collections = {{1, 2}};  // no source watches it
-    sim::PlugHidDevice(spec);
+    sim::HidDeviceSetup setup = Controller(u"bench-plain");
+    setup.collections = {{1, 2}};  // no source watches it
+    sim::PlugHidDevice(setup);
     ComPtr<plat::IHidDeviceStatics> statics;
     plat::HString name(plat::kHidDeviceClass);
     ComPtr<plat::IAsyncOperation<plat::IHidDevice*>> op;

@@ -94,11 +94,11 @@ TEST_F(HidPlatformTest, SelectorsNameTheirCollectionAndWatchersReadOnlyThose) {
 
 TEST_F(HidPlatformTest, WatcherAnnouncesMatchingDevicesBetweenStartAndStop) {
     auto pad = [](std::u16string id, bool enabled = true) {
-        HidDeviceSpec spec = plat::sim::HidGamepad(id, u"Pad " + id, 4);
-        spec.enabled = enabled;
-        return spec;
+        HidDeviceSetup setup = plat::sim::HidGamepad(id, u"Pad " + id, 4);
+        setup.enabled = enabled;
+        return setup;
     };
-    HidDeviceSpec stick = pad(u"stick");
+    HidDeviceSetup stick = pad(u"stick");
     stick.collections = {{1, 4}};
     ASSERT_EQ(plat::sim::PlugHidDevice(pad(u"a")), S_OK);
     ASSERT_EQ(plat::sim::PlugHidDevice(pad(u"off", false)), S_OK);
@@ -176,10 +176,10 @@ TEST_F(HidPlatformTest, OpeningEndsWithADeviceNullOrAFailureWhereItWasStarted) {
     };
     for (const Case& c : cases) {
         if (c.plugged) {
-            HidDeviceSpec spec = plat::sim::HidGamepad(u"dev", u"Dev", 2);
-            spec.open = c.open;
-            spec.openFailure = c.failure;
-            ASSERT_EQ(plat::sim::PlugHidDevice(spec), S_OK);
+            HidDeviceSetup setup = plat::sim::HidGamepad(u"dev", u"Dev", 2);
+            setup.open = c.open;
+            setup.openFailure = c.failure;
+            ASSERT_EQ(plat::sim::PlugHidDevice(setup), S_OK);
         }
         Opened r = Open(u"dev", c.startOnUi);
         EXPECT_EQ(r.code, c.code) << c.name;
@@ -211,10 +211,10 @@ TEST_F(HidPlatformTest, ADeviceUnpluggedDuringItsOpenOpensAsNull) {
 }
 
 TEST_F(HidPlatformTest, DescriptionsByPageAndUsageWithSignedAndUnsignedRanges) {
-    HidDeviceSpec spec = plat::sim::HidGamepad(
+    HidDeviceSetup setup = plat::sim::HidGamepad(
         u"dev", u"Dev", 3, {plat::sim::HidAxis(0x30, -127, 127), plat::sim::HidAxis(0x31, 0, 65535)});
-    spec.buttons.push_back({kConsumerPage, 0x224});
-    ASSERT_EQ(plat::sim::PlugHidDevice(spec), S_OK);
+    setup.buttons.push_back({kConsumerPage, 0x224});
+    ASSERT_EQ(plat::sim::PlugHidDevice(setup), S_OK);
     Opened r = Open(u"dev", false);
     ASSERT_TRUE(r.device);
 

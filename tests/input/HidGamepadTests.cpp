@@ -81,10 +81,10 @@ TEST_F(HidGamepadTest, WhichDevicesAreOpened) {
     };
     Attach();
     for (const Case& c : cases) {
-        HidDeviceSpec spec = HidGamepad(c.id, u"Device", 4);
-        spec.enabled = c.enabled;
-        spec.collections = {c.collection};
-        Plug(spec);
+        HidDeviceSetup setup = HidGamepad(c.id, u"Device", 4);
+        setup.enabled = c.enabled;
+        setup.collections = {c.collection};
+        Plug(setup);
         EXPECT_EQ(plat::sim::OpenHidDeviceCount(c.id), c.opened ? 1 : 0) << Narrow(c.id);
         EXPECT_EQ(Gamepads()[0].deviceId, c.opened ? c.id : u"") << Narrow(c.id);
         EXPECT_EQ(TakeChanges(), c.opened ? std::vector<std::u16string>{u"+" + c.id} : std::vector<std::u16string>{})
@@ -98,10 +98,10 @@ TEST_F(HidGamepadTest, WhichDevicesAreOpened) {
 // Button page usages 1, 2, 3, 5 and consumer usage 0x224 are device buttons 1 to 5; a
 // control matches only by page and usage together.
 TEST_F(HidGamepadTest, ButtonsAreNumberedAcrossPages) {
-    HidDeviceSpec spec = HidGamepad(u"pad", u"Pad", 0);
-    spec.buttons = {Button(5), Button(1), {kConsumerPage, 0x224}, Button(2), Button(3), {1, 2}};
+    HidDeviceSetup setup = HidGamepad(u"pad", u"Pad", 0);
+    setup.buttons = {Button(5), Button(1), {kConsumerPage, 0x224}, Button(2), Button(3), {1, 2}};
     Attach();
-    Plug(spec);
+    Plug(setup);
     EXPECT_EQ(Gamepads()[0], (GamepadEntry{u"Pad", u"pad", 5, false}));
     struct Case {
         HidUsage control;
@@ -458,7 +458,7 @@ TEST_F(HidGamepadTest, RemovalAndDetachingReleaseThePort) {
 
 TEST_F(HidGamepadTest, ARemovalOfNoSlotsDeviceChangesNothing) {
     Attach();
-    HidDeviceSpec ignored = HidGamepad(u"IG_ignored", u"Ignored", 2);
+    HidDeviceSetup ignored = HidGamepad(u"IG_ignored", u"Ignored", 2);
     Plug(HidGamepad(u"pad", u"Pad", 2));
     Plug(ignored);
     TakeChanges();
@@ -528,7 +528,7 @@ TEST_F(HidGamepadTest, AThirdDeviceIsDroppedAndClosed) {
 TEST_F(HidGamepadTest, ASecondAnnouncementDuringAnOpenStartsNoSecondOpen) {
     Attach();
     plat::sim::ClearFaults();
-    HidDeviceSpec both = HidGamepad(u"both", u"Both", 2);
+    HidDeviceSetup both = HidGamepad(u"both", u"Both", 2);
     both.collections = {{1, 5}, {1, 4}};
     plat::sim::HoldHidOpens(true);
     Plug(both);
@@ -555,10 +555,10 @@ TEST_F(HidGamepadTest, FailedOpensAreTriedAgainLater) {
     };
     for (const Case& c : cases) {
         Attach();
-        HidDeviceSpec spec = HidGamepad(u"pad", u"Pad", 2);
-        spec.open = c.open;
+        HidDeviceSetup setup = HidGamepad(u"pad", u"Pad", 2);
+        setup.open = c.open;
         plat::sim::HoldHidOpens(true);
-        Plug(spec);
+        Plug(setup);
         if (c.unplugDuringOpen) Unplug(u"pad");
         plat::sim::HoldHidOpens(false);
         plat::sim::SettleHid();

@@ -15,7 +15,7 @@
 
 namespace test {
 
-using plat::sim::HidDeviceSpec;
+using plat::sim::HidDeviceSetup;
 using plat::sim::HidNumeric;
 using plat::sim::HidReport;
 using plat::sim::HidUsage;
@@ -119,8 +119,8 @@ protected:
         ASSERT_EQ(source->AttachWindow(nullptr, &attached), S_OK);
         plat::sim::SettleHid();
     }
-    void Plug(const HidDeviceSpec& spec) {
-        ASSERT_EQ(plat::sim::PlugHidDevice(spec), S_OK) << Narrow(spec.id);
+    void Plug(const HidDeviceSetup& setup) {
+        ASSERT_EQ(plat::sim::PlugHidDevice(setup), S_OK) << Narrow(setup.id);
         plat::sim::SettleHid();
     }
     void Unplug(std::u16string_view id) {

@@ -53,9 +53,9 @@ void DeviceWatcher::MarkStopped() {
 }
 
 void DeviceWatcher::Announce(const SimDevice& device) {
-    const sim::HidDeviceSpec& spec = device.Spec();
-    if (!device.Matches(selector_) || !announced_.insert(spec.id).second) return;
-    auto info = rt::Make<DeviceInformation>(spec.id, spec.name, spec.enabled);
+    const sim::HidDeviceSetup& setup = device.Setup();
+    if (!device.Matches(selector_) || !announced_.insert(setup.id).second) return;
+    auto info = rt::Make<DeviceInformation>(setup.id, setup.name, setup.enabled);
     TheRegistry().events.Post([self = ComPtr<DeviceWatcher>(this), info] { self->DeliverAdded(info.Get()); });
 }
 

@@ -8,12 +8,12 @@
 
 namespace plat::detail::hid {
 
-SimDevice::SimDevice(sim::HidDeviceSpec spec)
-    : spec_(std::move(spec)), open_(spec_.open), openFailure_(spec_.openFailure) {
+SimDevice::SimDevice(sim::HidDeviceSetup setup)
+    : setup_(std::move(setup)), open_(setup_.open), openFailure_(setup_.openFailure) {
     uint32_t id = 0;
-    for (const sim::HidUsage& b : spec_.buttons)
+    for (const sim::HidUsage& b : setup_.buttons)
         buttons_.push_back(rt::Make<BooleanDescription>(id++, b.page, b.usage));
-    for (const sim::HidNumeric& n : spec_.numerics) {
+    for (const sim::HidNumeric& n : setup_.numerics) {
         numerics_.push_back(rt::Make<NumericDescription>(id++, n.page, n.usage, n.minimum, n.maximum));
         values_.push_back(n.value);
     }
@@ -22,7 +22,7 @@ SimDevice::SimDevice(sim::HidDeviceSpec spec)
 SimDevice::~SimDevice() { reports_.Stop(); }
 
 bool SimDevice::Matches(sim::HidUsage selector) const {
-    return std::any_of(spec_.collections.begin(), spec_.collections.end(),
+    return std::any_of(setup_.collections.begin(), setup_.collections.end(),
                        [&](const sim::HidUsage& c) { return c.page == selector.page && c.usage == selector.usage; });
 }
 
@@ -89,7 +89,7 @@ ComPtr<IHidInputReportReceivedEventArgs> SimDevice::MakeReport(const sim::HidRep
             numerics.push_back(rt::Make<NumericControl>(numerics_[i], values_[i]));
     }
     auto made = rt::Make<HidInputReport>(std::move(active), std::move(numerics));
-    return rt::Make<HidInputReportReceivedEventArgs>(spec_.id, std::move(made));
+    return rt::Make<HidInputReportReceivedEventArgs>(setup_.id, std::move(made));
 }
 
 void SimDevice::Queue(ComPtr<IHidInputReportReceivedEventArgs> args) {
@@ -119,13 +119,13 @@ void SimDevice::Unplug() {
     reports_.Stop();
 }
 
-HRESULT Registry::Plug(const sim::HidDeviceSpec& spec) {
-    if (spec.id.empty() || spec.collections.empty()) return E_INVALIDARG;
+HRESULT Registry::Plug(const sim::HidDeviceSetup& setup) {
+    if (setup.id.empty() || setup.collections.empty()) return E_INVALIDARG;
     return rt::Guard([&]() -> HRESULT {
-        auto device = std::make_shared<SimDevice>(spec);
+        auto device = std::make_shared<SimDevice>(setup);
         std::vector<ComPtr<DeviceWatcher>> alive;  // released outside the lock
         std::lock_guard lock(mutex);
-        if (!devices_.emplace(spec.id, device).second) return E_INVALIDARG;
+        if (!devices_.emplace(setup.id, device).second) return E_INVALIDARG;
         for (const auto& w : watchers_)
             if (auto watcher = w.Lock()) {
                 if (watcher->Started()) watcher->Announce(*device);
@@ -146,7 +146,7 @@ HRESULT Registry::Unplug(std::u16string_view id) {
         devices_.erase(it);
         for (const auto& w : watchers_)
             if (auto watcher = w.Lock()) {
-                watcher->Withdraw(device->Spec().id);
+                watcher->Withdraw(device->Setup().id);
                 alive.push_back(std::move(watcher));
             }
     }
@@ -155,7 +155,7 @@ HRESULT Registry::Unplug(std::u16string_view id) {
 }
 
 void Registry::UnplugAll() {
-    for (const auto& device : Devices()) Unplug(device->Spec().id);
+    for (const auto& device : Devices()) Unplug(device->Setup().id);
 }
 
 std::shared_ptr<SimDevice> Registry::Find(std::u16string_view id) {

@@ -37,10 +37,10 @@ struct WeakObject {
 
 class SimDevice : public std::enable_shared_from_this<SimDevice> {
 public:
-    explicit SimDevice(sim::HidDeviceSpec spec);
+    explicit SimDevice(sim::HidDeviceSetup setup);
     ~SimDevice();
 
-    const sim::HidDeviceSpec& Spec() const { return spec_; }
+    const sim::HidDeviceSetup& Setup() const { return setup_; }
     bool Matches(sim::HidUsage selector) const;
     const std::vector<ComPtr<BooleanDescription>>& Buttons() const { return buttons_; }
     const std::vector<ComPtr<NumericDescription>>& Numerics() const { return numerics_; }
@@ -67,7 +67,7 @@ public:
     void Unplug();
 
 private:
-    const sim::HidDeviceSpec spec_;
+    const sim::HidDeviceSetup setup_;
     std::vector<ComPtr<BooleanDescription>> buttons_;
     std::vector<ComPtr<NumericDescription>> numerics_;
     mutable std::mutex mutex_;
@@ -81,7 +81,7 @@ private:
 
 class Registry {
 public:
-    HRESULT Plug(const sim::HidDeviceSpec& spec);
+    HRESULT Plug(const sim::HidDeviceSetup& setup);
     HRESULT Unplug(std::u16string_view id);
     void UnplugAll();
     std::shared_ptr<SimDevice> Find(std::u16string_view id);

@@ -18,8 +18,8 @@ public:
     static constexpr std::u16string_view kName = kHidDeviceClass;
     explicit HidDevice(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
 
-    HRESULT get_UsagePage(uint16_t* value) override { return Get(value, device_->Spec().collections.front().page); }
-    HRESULT get_UsageId(uint16_t* value) override { return Get(value, device_->Spec().collections.front().usage); }
+    HRESULT get_UsagePage(uint16_t* value) override { return Get(value, device_->Setup().collections.front().page); }
+    HRESULT get_UsageId(uint16_t* value) override { return Get(value, device_->Setup().collections.front().usage); }
     HRESULT GetBooleanControlDescriptions(HidReportType type, uint16_t usagePage, uint16_t usageId,
                                           IVectorView<IHidBooleanControlDescription*>** value) override;
     HRESULT GetNumericControlDescriptions(HidReportType type, uint16_t usagePage, uint16_t usageId,

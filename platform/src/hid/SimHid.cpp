@@ -10,7 +10,7 @@ namespace plat::sim {
 
 using detail::hid::TheRegistry;
 
-HRESULT PlugHidDevice(const HidDeviceSpec& spec) { return TheRegistry().Plug(spec); }
+HRESULT PlugHidDevice(const HidDeviceSetup& setup) { return TheRegistry().Plug(setup); }
 
 HRESULT UnplugHidDevice(std::u16string_view id) { return TheRegistry().Unplug(id); }
 

@@ -40,7 +40,7 @@ inline HidNumeric HidHat() { return {1, 0x39, 0, 7, 8}; }
 // How FromIdAsync of a device ends: with the device, with null, or with a failure.
 enum class HidOpen : int32_t { Device, Null, Fail };
 
-struct HidDeviceSpec {
+struct HidDeviceSetup {
     std::u16string id;
     std::u16string name;
     bool enabled = true;
@@ -54,19 +54,19 @@ struct HidDeviceSpec {
 };
 
 // A device with buttons 1 to count of the button page (9) and the given numerics.
-inline HidDeviceSpec HidGamepad(std::u16string id, std::u16string name, int count,
+inline HidDeviceSetup HidGamepad(std::u16string id, std::u16string name, int count,
                                 std::vector<HidNumeric> numerics = {}) {
-    HidDeviceSpec spec;
-    spec.id = std::move(id);
-    spec.name = std::move(name);
-    for (int u = 1; u <= count; ++u) spec.buttons.push_back({9, static_cast<uint16_t>(u)});
-    spec.numerics = std::move(numerics);
-    return spec;
+    HidDeviceSetup setup;
+    setup.id = std::move(id);
+    setup.name = std::move(name);
+    for (int u = 1; u <= count; ++u) setup.buttons.push_back({9, static_cast<uint16_t>(u)});
+    setup.numerics = std::move(numerics);
+    return setup;
 }
 
 // Plugs a device in: every started watcher whose selector it matches gets Added. An
 // empty id or one already plugged fails with E_INVALIDARG.
-PLAT_API HRESULT PlugHidDevice(const HidDeviceSpec& spec);
+PLAT_API HRESULT PlugHidDevice(const HidDeviceSetup& setup);
 // Unplugs it: its queued reports are dropped, its open objects report no more, watchers
 // that announced it get Removed, opens still under way end with null. An id not plugged
 // fails with E_INVALIDARG.
