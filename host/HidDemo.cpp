@@ -111,7 +111,7 @@ int Run() {
     sim::PlugHidDevice(sim::HidGamepad(u"HID\\VID_1209&PID_0001\\pad", u"Demo Pad", 10,
                                        {sim::HidAxis(0x30, -127, 127), sim::HidAxis(0x31, -127, 127), sim::HidHat()}));
     sim::HidDeviceSetup stick = sim::HidGamepad(u"HID\\VID_1209&PID_0002\\stick", u"Demo Stick", 8,
-                                               {sim::HidAxis(0x30, 0, 255), sim::HidAxis(0x31, 0, 255)});
+                                                {sim::HidAxis(0x30, 0, 255), sim::HidAxis(0x31, 0, 255)});
     stick.collections = {{1, 4}};
     sim::PlugHidDevice(stick);
     sim::SettleHid();

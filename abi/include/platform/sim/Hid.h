@@ -55,7 +55,7 @@ struct HidDeviceSetup {
 
 // A device with buttons 1 to count of the button page (9) and the given numerics.
 inline HidDeviceSetup HidGamepad(std::u16string id, std::u16string name, int count,
-                                std::vector<HidNumeric> numerics = {}) {
+                                 std::vector<HidNumeric> numerics = {}) {
     HidDeviceSetup setup;
     setup.id = std::move(id);
     setup.name = std::move(name);
