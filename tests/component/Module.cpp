@@ -141,7 +141,27 @@ private:
     plat::ComPtr<plat::IClosable> probe_;
 };
 
+// Its constructor registers a handler bound to itself on the process-wide widget, then
+// fails: the handler must never reach the freed object.
+class FailingWatcher final : public rt::Object<FailingWatcher, IComposed> {
+public:
+    static constexpr std::u16string_view kName = u"Velnar.Testing.FailingWatcher";
+    using Factory = rt::PlainFactory<FailingWatcher>;
+    FailingWatcher() {
+        EventRegistrationToken token;
+        plat::ThrowIfFailed(rt::ProcessInstance<Widget>()->add_Changed(
+            rt::WeakHandler<WidgetChangedHandler>(this, &FailingWatcher::OnChanged).Get(), &token));
+        plat::Throw(E_ACCESSDENIED);
+    }
+    HRESULT get_Tag(int32_t* value) override { return Get(value, 0); }
+
+private:
+    void OnChanged(IWidget*, IInspectable*) { ++seen_; }
+    int32_t seen_ = 0;
+};
+
 constexpr rt::ClassEntry kClasses[] = {
+    rt::Entry<FailingWatcher>(),
     rt::Entry<Derived>(),  rt::Entry<ClosableDerived>(), rt::Entry<Widget>(),
     rt::Entry<Abstract>(), rt::Entry<Composed>(),
 };

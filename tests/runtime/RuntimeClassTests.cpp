@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -246,6 +247,37 @@ TEST(WeakReferences, DoNotResolveDuringFinalRelease) {
     widget = nullptr;
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(resolved);
+}
+
+TEST(WeakReferences, AnObjectWhoseConstructorFailedNeverResolves) {
+    ComPtr<IWidgetStatics> statics;
+    ASSERT_EQ(GetFactory(u"Velnar.Testing.Widget", statics), S_OK);
+    ComPtr<IWidget> instance;
+    ASSERT_EQ(statics->get_Instance(instance.Put()), S_OK);
+    int32_t before = 0;
+    ASSERT_EQ(instance->get_HandlerCount(&before), S_OK);
+    ComPtr<plat::IActivationFactory> factory;
+    ASSERT_EQ(GetFactory(u"Velnar.Testing.FailingWatcher", factory), S_OK);
+    ComPtr<IInspectable> made;
+    EXPECT_EQ(factory->ActivateInstance(made.Put()), E_ACCESSDENIED);
+    // The handler registered by the failed constructor is found disconnected and dropped.
+    EXPECT_EQ(instance->RaiseChanged(), S_OK);
+    int32_t after = -1;
+    ASSERT_EQ(instance->get_HandlerCount(&after), S_OK);
+    EXPECT_EQ(after, before);
+}
+
+TEST(Close, AFailingCloseBodyStillEndsEveryEventSource) {
+    auto widget = NewWidget();
+    ASSERT_TRUE(widget);
+    auto held = std::make_shared<int>(0);
+    auto failing = rt::MakeDelegate<WidgetChangedHandler>([held](IWidget*, IInspectable*) { return E_FAIL; });
+    EventRegistrationToken token{};
+    ASSERT_EQ(widget->add_Changed(failing.Get(), &token), S_OK);
+    failing = nullptr;
+    ASSERT_EQ(widget->put_RaiseOnClose(true), S_OK);
+    EXPECT_EQ(widget.As<plat::IClosable>()->Close(), E_FAIL) << "the close body's raise failed";
+    EXPECT_EQ(held.use_count(), 1) << "the handler was dropped all the same";
 }
 
 TEST(Events, DisconnectedHandlerIsDroppedAndTheOthersRun) {

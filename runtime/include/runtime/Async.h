@@ -110,6 +110,7 @@ public:
             if (!out) plat::Throw(E_POINTER);
             plat::ThrowIfFailed(this->ResultCode());
             std::lock_guard lock(this->mutex_);
+            if (!result_) plat::Throw(E_ILLEGAL_METHOD_CALL);  // finished without a result (Fail with a success code)
             ValueTraits<T>::ToAbi(*result_, out);
         });
     }

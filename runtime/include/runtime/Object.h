@@ -201,10 +201,9 @@ protected:
     // Close: the body once, then every event source drops its handlers.
     HRESULT CloseObject() noexcept {
         if (MarkClosed()) return S_OK;
-        return Guard([&] {
-            OnClose();
-            EndEventSources();
-        });
+        HRESULT hr = Guard([&] { OnClose(); });
+        EndEventSources();  // also when the close body failed: no handler outlives Close
+        return hr;
     }
     // Whether the object answers IClosable, at any level.
     virtual bool ClosesOnRelease() const noexcept = 0;
@@ -580,8 +579,13 @@ private:
     std::atomic<bool> dead_{false};
 };
 
+// Also reached when a constructor throws after handing out a weak reference: the block
+// must stop resolving before the object's memory goes.
 RefCount::~RefCount() {
-    if (uintptr_t v = word_.load(std::memory_order_relaxed); v & 1) Control(v)->Release();
+    if (uintptr_t v = word_.load(std::memory_order_relaxed); v & 1) {
+        Control(v)->MarkDead(kGuard);
+        Control(v)->Release();
+    }
 }
 
 uint32_t RefCount::AddRef() noexcept {
