@@ -91,8 +91,9 @@ int VNInputHIDGamepad::ScanIndex(uint16_t page, uint16_t usage) {
     return -1;
 }
 
+// Every step runs even when stopping the watchers fails; that failure is answered last.
 void VNInputHIDGamepad::OnClose() {
-    StopWatching(false);
+    const HRESULT stopped = rt::Guard([&] { StopWatching(false); });
     {
         std::lock_guard lock(slotLock_);
         mappings_.clear();
@@ -100,6 +101,7 @@ void VNInputHIDGamepad::OnClose() {
         turboOrder_.clear();
     }
     VNInputSource::OnClose();
+    plat::ThrowIfFailed(stopped);
 }
 
 // Neither zeroes the frame counter nor calls the attach hooks.

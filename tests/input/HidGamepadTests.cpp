@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <climits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -635,6 +636,23 @@ TEST_F(HidGamepadTest, CloseOnAnAttachedSourceDetachesFirst) {
     plat::sim::SettleHid();
     Plug(HidGamepad(u"three", u"Three", 2));
     EXPECT_EQ(plat::sim::OpenHidDeviceCount(u"three"), 0);
+}
+
+TEST_F(HidGamepadTest, CloseGoesOnPastAWatcherThatFailsToStop) {
+    Attach();
+    Plug(HidGamepad(u"one", u"One", 2));
+    auto held = std::make_shared<int>(0);
+    auto pressed = rt::MakeDelegate<GamepadButtonHandler>(
+        [held](IVNInputSourcePublicNonVirtuals*, IVNGamepadEventArgsPublicNonVirtuals*) {});
+    EventRegistrationToken token{};
+    ASSERT_EQ(hid->add_ButtonPressed(pressed.Get(), &token), S_OK);
+    pressed = nullptr;
+    plat::sim::SetFault("DeviceWatcher.Stop", E_FAIL, 2);
+    EXPECT_EQ(hid.As<plat::IClosable>()->Close(), E_FAIL) << "the failure is answered";
+    EXPECT_EQ(held.use_count(), 1) << "the handlers are dropped all the same";
+    EXPECT_EQ(plat::sim::OpenHidDeviceCount(u"one"), 0);
+    int16_t state = -1;
+    EXPECT_EQ(source->GetInputState(0, 1, 0, 0, &state), RO_E_CLOSED);
 }
 
 TEST_F(HidGamepadTest, EveryMemberOfAClosedSourceAnswersClosed) {
