@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace Velnar::Video {
@@ -53,8 +54,15 @@ public:
     const int32_t OutputWidth;
     const int32_t OutputHeight;
     const int32_t OutputPitch;                     // bytes
-    const std::unique_ptr<uint32_t[]> WorkBuffer;  // the filter's bordered copy of the frame, or none
-    const std::unique_ptr<uint32_t[]> OutputBuffer;
+    // Pixel arrays start on a cache line, so that a filter can lay its rows out on line boundaries.
+    static constexpr std::align_val_t PixelAlignment{64};
+    struct FreePixels {
+        void operator()(uint32_t* pixels) const { ::operator delete[](pixels, PixelAlignment); }
+    };
+    using PixelArray = std::unique_ptr<uint32_t[], FreePixels>;
+
+    const PixelArray WorkBuffer;  // the filter's bordered copy of the frame, or none
+    const PixelArray OutputBuffer;
 
 protected:
     // Pixels of border around the frame's copy in WorkBuffer; no border means no WorkBuffer.
@@ -94,8 +102,11 @@ private:
           OutputWidth(2 * layout.Width),
           OutputHeight(2 * layout.Height),
           OutputPitch(8 * layout.Width),
-          WorkBuffer(layout.WorkPixels != 0 ? std::make_unique<uint32_t[]>(layout.WorkPixels) : nullptr),
-          OutputBuffer(std::make_unique<uint32_t[]>(layout.OutputPixels)) {}
+          WorkBuffer(layout.WorkPixels != 0 ? MakePixels(layout.WorkPixels) : nullptr),
+          OutputBuffer(MakePixels(layout.OutputPixels)) {}
+
+    // Zeroed: a work buffer's border stays black.
+    static PixelArray MakePixels(std::size_t count) { return PixelArray(new (PixelAlignment) uint32_t[count]()); }
 
     static Layout PlanLayout(int32_t width, int32_t height, WorkBorder border) {
         constexpr uint64_t maxField = std::numeric_limits<int32_t>::max();
