@@ -53,7 +53,7 @@ public:
     const int32_t SourcePitch;   // bytes from one row of that area to the next
     const int32_t OutputWidth;
     const int32_t OutputHeight;
-    const int32_t OutputPitch;                     // bytes
+    const int32_t OutputPitch;  // bytes
     // Pixel arrays start on a cache line, so that a filter can lay its rows out on line boundaries.
     static constexpr std::align_val_t PixelAlignment{64};
     struct FreePixels {

@@ -243,30 +243,18 @@ static_assert(
 constexpr uint32_t WeightsOf(int code) {
     const auto pack = [](uint32_t w5, uint32_t c, uint32_t a, uint32_t b) { return w5 | c << 8 | a << 16 | b << 24; };
     switch (code) {
-        case 0:
-            return pack(16, 0, 0, 0);
-        case 10:
-            return pack(12, 4, 0, 0);
-        case 11:
-            return pack(12, 0, 4, 0);
-        case 12:
-            return pack(12, 0, 0, 4);
-        case 20:
-            return pack(8, 0, 4, 4);
-        case 21:
-            return pack(8, 4, 0, 4);
-        case 22:
-            return pack(8, 4, 4, 0);
-        case 60:
-            return pack(10, 0, 2, 4);
-        case 61:
-            return pack(10, 0, 4, 2);
-        case 70:
-            return pack(12, 0, 2, 2);
-        case 90:
-            return pack(4, 0, 6, 6);
-        default:
-            return pack(14, 0, 1, 1);  // 100
+        case 0: return pack(16, 0, 0, 0);
+        case 10: return pack(12, 4, 0, 0);
+        case 11: return pack(12, 0, 4, 0);
+        case 12: return pack(12, 0, 0, 4);
+        case 20: return pack(8, 0, 4, 4);
+        case 21: return pack(8, 4, 0, 4);
+        case 22: return pack(8, 4, 4, 0);
+        case 60: return pack(10, 0, 2, 4);
+        case 61: return pack(10, 0, 4, 2);
+        case 70: return pack(12, 0, 2, 2);
+        case 90: return pack(4, 0, 6, 6);
+        default: return pack(14, 0, 1, 1);  // 100
     }
 }
 

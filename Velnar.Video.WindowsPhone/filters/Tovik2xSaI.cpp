@@ -60,8 +60,8 @@ uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     const std::size_t misalignment = reinterpret_cast<uintptr_t>(equalities_.data()) % LineBytes;
     uint8_t* const ring = equalities_.data() + (misalignment != 0 ? LineBytes - misalignment : 0);
     (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(
-        source, WorkBuffer.get() + LeftBorder - 1, static_cast<std::size_t>(SourcePitch) / sizeof(uint32_t), width, height, ring,
-        EqualityStride(Width), output);
+        source, WorkBuffer.get() + LeftBorder - 1, static_cast<std::size_t>(SourcePitch) / sizeof(uint32_t), width,
+        height, ring, EqualityStride(Width), output);
     return output;
 }
 

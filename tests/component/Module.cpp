@@ -161,9 +161,8 @@ private:
 };
 
 constexpr rt::ClassEntry kClasses[] = {
-    rt::Entry<FailingWatcher>(),
-    rt::Entry<Derived>(),  rt::Entry<ClosableDerived>(), rt::Entry<Widget>(),
-    rt::Entry<Abstract>(), rt::Entry<Composed>(),
+    rt::Entry<FailingWatcher>(), rt::Entry<Derived>(),  rt::Entry<ClosableDerived>(),
+    rt::Entry<Widget>(),         rt::Entry<Abstract>(), rt::Entry<Composed>(),
 };
 
 }  // namespace

@@ -308,15 +308,9 @@ TEST(VideoFilters, KernelsAgree) {
         const int32_t a = 1 + static_cast<int32_t>(randomSizes() % 300),
                       b = 1 + static_cast<int32_t>(randomSizes() % 24);
         switch (i % 4) {
-            case 0:
-                sizes.push_back({a, 1});
-                break;
-            case 1:
-                sizes.push_back({1, a});
-                break;
-            default:
-                sizes.push_back(i % 8 == 2 ? Size{b, a} : Size{a, b});
-                break;
+            case 0: sizes.push_back({a, 1}); break;
+            case 1: sizes.push_back({1, a}); break;
+            default: sizes.push_back(i % 8 == 2 ? Size{b, a} : Size{a, b}); break;
         }
     }
     struct Content {

@@ -6,8 +6,9 @@ namespace test {
 
 void ManifestEnvironment::SetUp() {
     ASSERT_EQ(app::RegisterComponents(), S_OK);
-    for (const char16_t* name : {u"Velnar.Testing.Widget", u"Velnar.Testing.Abstract", u"Velnar.Testing.Composed",
-                                 u"Velnar.Testing.Derived", u"Velnar.Testing.ClosableDerived", u"Velnar.Testing.FailingWatcher"})
+    for (const char16_t* name :
+         {u"Velnar.Testing.Widget", u"Velnar.Testing.Abstract", u"Velnar.Testing.Composed", u"Velnar.Testing.Derived",
+          u"Velnar.Testing.ClosableDerived", u"Velnar.Testing.FailingWatcher"})
         ASSERT_EQ(RoRegisterActivatableClass(name, "libVelnar.Testing.Component.so"), S_OK);
 }
 
