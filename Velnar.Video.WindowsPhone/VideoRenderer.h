@@ -183,12 +183,15 @@ private:
     void ResizeFrame(int32_t width, int32_t height);
     void UploadFrame(plat::IBuffer* frame);
     void ApplyAll();
+    template <class Body>
+    void PassThenRaise(Body&& body);
+    void RaiseLayoutChanged();
 
-    // With DeviceLock held.
-    void SettingsPass();
+    // With DeviceLock held. A pass that reaches its end sets `raise`: the caller raises
+    // LayoutChanged once it has left the lock.
+    void SettingsPass(bool& raise);
     void RebuildFilter(int32_t mode);
     void PullSourceFrame();
-    void RaiseLayoutChanged();
     bool HasFrame() const;
     const uint8_t* FrameBytes(plat::IBuffer* buffer) const;
     Picture Filtered(const uint8_t* bytes);

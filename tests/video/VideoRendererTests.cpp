@@ -433,6 +433,52 @@ TEST_F(RendererShape, FormatChangedReadsHeightThenWidthPullsLaysOutAndRaises) {
     EXPECT_EQ(other->Handlers(), 1u);
 }
 
+// LayoutChanged is raised after DeviceLock is left: a handler may call back into the renderer,
+// on its own thread or by waiting on another, and the outer call still succeeds.
+TEST_F(RendererShape, ALayoutChangedHandlerMayCallBackIntoTheRenderer) {
+    using Member = HRESULT (*)(IVideoRendererPublicNonVirtuals*);
+    struct Case {
+        const char* name;
+        Member inner;
+        bool otherThread;
+    };
+    const Case cases[] = {
+        {"SetFrameSize", [](IVideoRendererPublicNonVirtuals* r) { return r->SetFrameSize(64, 60); }, false},
+        {"ApplySettings", [](IVideoRendererPublicNonVirtuals* r) { return r->ApplySettings(); }, false},
+        {"Refresh", [](IVideoRendererPublicNonVirtuals* r) { return r->Refresh(); }, false},
+        {"Render", [](IVideoRendererPublicNonVirtuals* r) { return r->Render(); }, false},
+        {"ApplySettings waited for on another thread",
+         [](IVideoRendererPublicNonVirtuals* r) { return r->ApplySettings(); }, true},
+    };
+    AttachNew(800, 480);
+    ASSERT_EQ(renderer_->SetFrameSize(256, 240), S_OK);
+    IVideoRendererPublicNonVirtuals* renderer = renderer_.Get();  // the handler must not hold it
+    for (const Case& c : cases) {
+        bool inside = false;
+        int raised = 0;
+        HRESULT inner = E_UNEXPECTED;
+        EventRegistrationToken token{};
+        ASSERT_EQ(renderer_->add_LayoutChanged(
+                      rt::MakeDelegate<Velnar::Video::LayoutChangedHandler>([&](IInspectable*, IInspectable*) {
+                          ++raised;
+                          if (inside) return;  // the inner call raises too
+                          inside = true;
+                          if (c.otherThread)
+                              std::thread([&] { inner = c.inner(renderer); }).join();
+                          else
+                              inner = c.inner(renderer);
+                      }).Get(),
+                      &token),
+                  S_OK)
+            << c.name;
+        EXPECT_EQ(renderer_->ApplySettings(), S_OK) << c.name;
+        EXPECT_EQ(inner, S_OK) << c.name;
+        EXPECT_GE(raised, 1) << c.name;
+        ASSERT_EQ(renderer_->remove_LayoutChanged(token), S_OK) << c.name;
+    }
+    ASSERT_EQ(renderer_->Render(), S_OK) << "the lock was left on every path";
+}
+
 TEST_F(RendererShape, BadSourceFramesAreSkipped) {
     struct Case {
         const char* what;
