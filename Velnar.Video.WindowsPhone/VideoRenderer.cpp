@@ -356,7 +356,6 @@ void VideoRenderer::UploadFrame(IBuffer* frame) {
 // ---- drawing ----
 
 void VideoRenderer::DrawFrame() {
-    if (!Direct2DContext) return;
     Locked lock(DeviceLock);
     if (IsClosed() || !Direct2DContext) return;
     ComPtr<ID2D1DeviceContext1> context = Direct2DContext;  // Present may replace it after a device loss
