@@ -300,9 +300,15 @@ const uint8_t* VideoRenderer::FrameBytes(IBuffer* buffer) const {
 VideoRenderer::Picture VideoRenderer::Filtered(const uint8_t* bytes) {
     Picture picture{bytes, uint32_t(FrameWidth), uint32_t(FrameHeight), uint32_t(FrameStride)};
     if (!Filter) return picture;
-    // The filters read whole pixels; the platform's buffers are allocated for any type.
+    // The filters read whole pixels; a host's buffer need not be aligned for them.
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(bytes);
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t) != 0) {
+        AlignedFrame.resize(size_t(FrameStride / 4) * uint32_t(FrameHeight));
+        std::memcpy(AlignedFrame.data(), bytes, AlignedFrame.size() * sizeof(uint32_t));
+        pixels = AlignedFrame.data();
+    }
     const auto scale = uint32_t(Filter->ScaleFactor());
-    picture.data = reinterpret_cast<const uint8_t*>(Filter->Apply(reinterpret_cast<const uint32_t*>(bytes)));
+    picture.data = reinterpret_cast<const uint8_t*>(Filter->Apply(pixels));
     picture.width *= scale;
     picture.height *= scale;
     picture.stride *= scale;

@@ -242,7 +242,8 @@ private:
     // Under DeviceLock.
     int32_t FrameStride = 0;
     std::unique_ptr<IVNVideoFilter> Filter;
-    bool FilterRefused = false;  // the doubled frame would not fit: nothing is uploaded
+    std::vector<uint32_t> AlignedFrame;  // a misaligned frame's copy for the filter
+    bool FilterRefused = false;          // the doubled frame would not fit: nothing is uploaded
     std::vector<plat::ComPtr<Engine::IVNVideoRenderer>> Overlays;
     plat::D2D1_COLOR_F ClearColor{0, 0, 0, 1.0f};
     int32_t BitmapInterpolation = 0;

@@ -5,8 +5,10 @@
 #include <platform/Xaml.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -477,6 +479,39 @@ TEST_F(RendererShape, ALayoutChangedHandlerMayCallBackIntoTheRenderer) {
         ASSERT_EQ(renderer_->remove_LayoutChanged(token), S_OK) << c.name;
     }
     ASSERT_EQ(renderer_->Render(), S_OK) << "the lock was left on every path";
+}
+
+// A host's buffer whose bytes start one past an aligned address.
+class OffsetBuffer final : public rt::Object<OffsetBuffer, IBuffer, IBufferByteAccess> {
+public:
+    static constexpr std::u16string_view kName = kBufferClass;
+    OffsetBuffer(uint32_t width, uint32_t height, uint32_t color) : storage_(size_t(width) * height * 4 + 1) {
+        for (size_t i = 0; i < size_t(width) * height; ++i) std::memcpy(Bytes() + i * 4, &color, 4);
+    }
+    HRESULT get_Capacity(uint32_t* v) override { return Get(v, Length()); }
+    HRESULT get_Length(uint32_t* v) override { return Get(v, Length()); }
+    HRESULT put_Length(uint32_t) override { return E_NOTIMPL; }
+    HRESULT Buffer(uint8_t** v) override { return Get(v, Bytes()); }
+
+private:
+    uint8_t* Bytes() { return storage_.data() + 1; }
+    uint32_t Length() const { return uint32_t(storage_.size() - 1); }
+    std::vector<uint8_t> storage_;
+};
+
+// The doubling filters read whole pixels; a misaligned frame is drawn as any other (the
+// UBSan build checks the loads).
+TEST_F(RendererShape, AMisalignedFrameIsFiltered) {
+    AttachNew(800, 480);
+    ASSERT_EQ(renderer_->SetFrameSize(64, 60), S_OK);
+    auto frame = rt::Make<OffsetBuffer>(64, 60, kRed);
+    for (int32_t mode : {2, 3}) {
+        ASSERT_EQ(renderer_->put_FilterMode(mode), S_OK);
+        ASSERT_EQ(renderer_->ApplySettings(), S_OK) << "mode " << mode;
+        ASSERT_EQ(renderer_->SubmitFrame(frame.Get()), S_OK) << "mode " << mode;
+        ASSERT_EQ(renderer_->Render(), S_OK) << "mode " << mode;
+        EXPECT_EQ(Shown().Pixel(400, 240), kRed) << "mode " << mode;
+    }
 }
 
 TEST_F(RendererShape, BadSourceFramesAreSkipped) {
