@@ -25,12 +25,6 @@ VNInputController::VNInputController() {
     }
 }
 
-void VNInputController::OnClose() {
-    sources_ = {};
-    lightGun_ = nullptr;
-    VNInputSource::OnClose();
-}
-
 bool VNInputController::Attach(plat::ICoreWindow* window) {
     SetTargetWindow(window);
     for (auto& source : sources_) {

@@ -20,8 +20,6 @@ public:
 
     VNInputController();
 
-    void OnClose() override;
-
 protected:
     bool Attach(plat::ICoreWindow* window) override;
     void Reapply() override;
@@ -33,7 +31,9 @@ protected:
 private:
     void OnSourceCommandRaised(IVNInputSource* sender, IVNInputEventArgsPublicNonVirtuals* args);
 
-    // The keyboard's and the pad's Instance; fixed for the controller's life.
+    // The keyboard's and the pad's Instance; fixed for the controller's life and kept past
+    // Close (a member on another thread that passed its closed check still reads them).
+    // They hold the controller only weakly.
     std::array<ComPtr<IVNInputSource>, 2> sources_;
     ComPtr<IVNInputTouchpadPublicNonVirtuals> lightGun_;  // the pad, for device 4
 };

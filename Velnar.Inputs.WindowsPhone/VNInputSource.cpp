@@ -38,8 +38,8 @@ void VNInputSource::OnClose() {
         std::lock_guard lock(stateLock_);
         heldTurbo_.clear();
     }
-    buttonIds_ = nullptr;
-    timer_ = nullptr;
+    // buttonIds_ and timer_ stay until the destructor: a member that passed its closed check
+    // may still read them, and neither holds anything that refers back to the source.
     SetTargetWindow(nullptr);
 }
 

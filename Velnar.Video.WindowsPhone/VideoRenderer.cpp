@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -192,41 +193,61 @@ void VideoRenderer::ReleaseBitmaps() noexcept {
     FrameBitmap = nullptr;
 }
 
-void VideoRenderer::ResizeFrame(int32_t width, int32_t height) {
-    Locked lock(DeviceLock);
-    if (IsClosed()) return;  // a source's handler that raced Close
-    const bool frame = width > 0 && height > 0;
-    if (frame) {
-        const uint64_t w = uint32_t(width), h = uint32_t(height);
-        if (!Fits(w, h) || (IsDoubling(FilterMode) && !Fits(2 * w, 2 * h))) Throw(E_INVALIDARG);
+// Runs `body` under DeviceLock, then raises LayoutChanged if the body's settings pass came to
+// it, outside the lock (a handler may call back into the renderer or wait on another thread),
+// and only then lets the body's failure out.
+template <class Body>
+void VideoRenderer::PassThenRaise(Body&& body) {
+    bool raise = false;
+    std::exception_ptr failure;
+    {
+        Locked lock(DeviceLock);
+        try {
+            body(raise);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    FrameStride = frame ? width * 4 : 0;
-    FrameWidth = width;
-    FrameHeight = height;
-    ReleaseBitmaps();
-    SettingsPass();
+    if (raise) RaiseLayoutChanged();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void VideoRenderer::ResizeFrame(int32_t width, int32_t height) {
+    PassThenRaise([&](bool& raise) {
+        if (IsClosed()) return;  // a source's handler that raced Close
+        const bool frame = width > 0 && height > 0;
+        if (frame) {
+            const uint64_t w = uint32_t(width), h = uint32_t(height);
+            if (!Fits(w, h) || (IsDoubling(FilterMode) && !Fits(2 * w, 2 * h))) Throw(E_INVALIDARG);
+        }
+        FrameStride = frame ? width * 4 : 0;
+        FrameWidth = width;
+        FrameHeight = height;
+        ReleaseBitmaps();
+        SettingsPass(raise);
+    });
 }
 
 void VideoRenderer::ApplyAll() {
-    Locked lock(DeviceLock);
-    SettingsPass();
+    PassThenRaise([&](bool& raise) { SettingsPass(raise); });
 }
 
 void VideoRenderer::RefreshLayout() {
-    Locked lock(DeviceLock);
-    if (!Direct2DDevice) return;
-    ThrowIfFailed(CreateSizeDependentResources());
-    SettingsPass();
+    PassThenRaise([&](bool& raise) {
+        if (!Direct2DDevice) return;
+        ThrowIfFailed(CreateSizeDependentResources());
+        SettingsPass(raise);
+    });
 }
 
-void VideoRenderer::SettingsPass() {
+void VideoRenderer::SettingsPass(bool& raise) {
     const int32_t mode = FilterMode;
     BitmapInterpolation = ScaleInterpolation = mode == 1 ? 1 : 0;
     RebuildFilter(mode);
     UpdateZoomLimits();
     UpdateVideoRect();
     ApplyColorEffect();
-    RaiseLayoutChanged();
+    raise = true;
     if (FilterRefused) Throw(E_INVALIDARG);  // told once the rest of the pass has run
 }
 
@@ -279,9 +300,15 @@ const uint8_t* VideoRenderer::FrameBytes(IBuffer* buffer) const {
 VideoRenderer::Picture VideoRenderer::Filtered(const uint8_t* bytes) {
     Picture picture{bytes, uint32_t(FrameWidth), uint32_t(FrameHeight), uint32_t(FrameStride)};
     if (!Filter) return picture;
-    // The filters read whole pixels; the platform's buffers are allocated for any type.
+    // The filters read whole pixels; a host's buffer need not be aligned for them.
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(bytes);
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(uint32_t) != 0) {
+        AlignedFrame.resize(size_t(FrameStride / 4) * uint32_t(FrameHeight));
+        std::memcpy(AlignedFrame.data(), bytes, AlignedFrame.size() * sizeof(uint32_t));
+        pixels = AlignedFrame.data();
+    }
     const auto scale = uint32_t(Filter->ScaleFactor());
-    picture.data = reinterpret_cast<const uint8_t*>(Filter->Apply(reinterpret_cast<const uint32_t*>(bytes)));
+    picture.data = reinterpret_cast<const uint8_t*>(Filter->Apply(pixels));
     picture.width *= scale;
     picture.height *= scale;
     picture.stride *= scale;
@@ -335,7 +362,6 @@ void VideoRenderer::UploadFrame(IBuffer* frame) {
 // ---- drawing ----
 
 void VideoRenderer::DrawFrame() {
-    if (!Direct2DContext) return;
     Locked lock(DeviceLock);
     if (IsClosed() || !Direct2DContext) return;
     ComPtr<ID2D1DeviceContext1> context = Direct2DContext;  // Present may replace it after a device loss

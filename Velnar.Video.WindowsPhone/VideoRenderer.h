@@ -183,12 +183,15 @@ private:
     void ResizeFrame(int32_t width, int32_t height);
     void UploadFrame(plat::IBuffer* frame);
     void ApplyAll();
+    template <class Body>
+    void PassThenRaise(Body&& body);
+    void RaiseLayoutChanged();
 
-    // With DeviceLock held.
-    void SettingsPass();
+    // With DeviceLock held. A pass that reaches its end sets `raise`: the caller raises
+    // LayoutChanged once it has left the lock.
+    void SettingsPass(bool& raise);
     void RebuildFilter(int32_t mode);
     void PullSourceFrame();
-    void RaiseLayoutChanged();
     bool HasFrame() const;
     const uint8_t* FrameBytes(plat::IBuffer* buffer) const;
     Picture Filtered(const uint8_t* bytes);
@@ -239,7 +242,8 @@ private:
     // Under DeviceLock.
     int32_t FrameStride = 0;
     std::unique_ptr<IVNVideoFilter> Filter;
-    bool FilterRefused = false;  // the doubled frame would not fit: nothing is uploaded
+    std::vector<uint32_t> AlignedFrame;  // a misaligned frame's copy for the filter
+    bool FilterRefused = false;          // the doubled frame would not fit: nothing is uploaded
     std::vector<plat::ComPtr<Engine::IVNVideoRenderer>> Overlays;
     plat::D2D1_COLOR_F ClearColor{0, 0, 0, 1.0f};
     int32_t BitmapInterpolation = 0;

@@ -3,7 +3,9 @@
 // commands raised again with the child as sender.
 #include "PadTestSupport.h"
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -233,6 +235,32 @@ TEST_F(ControllerTest, ClosedControllerRefusesAndLeavesTheChildren) {
     EXPECT_EQ(padSource->UpdateFrame(), S_OK) << "the children live on";
     padSource->AttachWindow(nullptr, &attached);
     keyboard->AttachWindow(nullptr, &attached);
+}
+
+// Close on one thread while another queries: a member that passed its closed check still
+// finds the children (run under TSan and ASan to see the race).
+TEST(VNInputController, CloseWhileAnotherThreadQueries) {
+    for (int round = 0; round < 50; ++round) {
+        auto controller = Activate<IVNInputSource>(kController);
+        ASSERT_TRUE(controller);
+        std::atomic<bool> started{false};
+        std::atomic<int> unexpected{0};
+        std::thread reader([&] {
+            for (bool closed = false; !closed;) {
+                int16_t state = 0;
+                const HRESULT query = controller->GetInputState(0, 4, 0, 0, &state);
+                const HRESULT update = controller->UpdateFrame();
+                started = true;
+                for (HRESULT hr : {query, update})
+                    if (hr != S_OK && hr != RO_E_CLOSED) ++unexpected;
+                closed = query == RO_E_CLOSED && update == RO_E_CLOSED;
+            }
+        });
+        while (!started) std::this_thread::yield();
+        ASSERT_EQ(controller.As<plat::IClosable>()->Close(), S_OK);
+        reader.join();
+        EXPECT_EQ(unexpected, 0) << "round " << round;
+    }
 }
 
 }  // namespace

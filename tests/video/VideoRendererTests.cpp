@@ -5,8 +5,10 @@
 #include <platform/Xaml.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -431,6 +433,85 @@ TEST_F(RendererShape, FormatChangedReadsHeightThenWidthPullsLaysOutAndRaises) {
     other->Raise();
     EXPECT_EQ(log->Joined(), "Height,Width,FrameBuffer,LayoutChanged");
     EXPECT_EQ(other->Handlers(), 1u);
+}
+
+// LayoutChanged is raised after DeviceLock is left: a handler may call back into the renderer,
+// on its own thread or by waiting on another, and the outer call still succeeds.
+TEST_F(RendererShape, ALayoutChangedHandlerMayCallBackIntoTheRenderer) {
+    using Member = HRESULT (*)(IVideoRendererPublicNonVirtuals*);
+    struct Case {
+        const char* name;
+        Member inner;
+        bool otherThread;
+    };
+    const Case cases[] = {
+        {"SetFrameSize", [](IVideoRendererPublicNonVirtuals* r) { return r->SetFrameSize(64, 60); }, false},
+        {"ApplySettings", [](IVideoRendererPublicNonVirtuals* r) { return r->ApplySettings(); }, false},
+        {"Refresh", [](IVideoRendererPublicNonVirtuals* r) { return r->Refresh(); }, false},
+        {"Render", [](IVideoRendererPublicNonVirtuals* r) { return r->Render(); }, false},
+        {"ApplySettings waited for on another thread",
+         [](IVideoRendererPublicNonVirtuals* r) { return r->ApplySettings(); }, true},
+    };
+    AttachNew(800, 480);
+    ASSERT_EQ(renderer_->SetFrameSize(256, 240), S_OK);
+    IVideoRendererPublicNonVirtuals* renderer = renderer_.Get();  // the handler must not hold it
+    for (const Case& c : cases) {
+        bool inside = false;
+        int raised = 0;
+        HRESULT inner = E_UNEXPECTED;
+        EventRegistrationToken token{};
+        ASSERT_EQ(renderer_->add_LayoutChanged(
+                      rt::MakeDelegate<Velnar::Video::LayoutChangedHandler>([&](IInspectable*, IInspectable*) {
+                          ++raised;
+                          if (inside) return;  // the inner call raises too
+                          inside = true;
+                          if (c.otherThread)
+                              std::thread([&] { inner = c.inner(renderer); }).join();
+                          else
+                              inner = c.inner(renderer);
+                      }).Get(),
+                      &token),
+                  S_OK)
+            << c.name;
+        EXPECT_EQ(renderer_->ApplySettings(), S_OK) << c.name;
+        EXPECT_EQ(inner, S_OK) << c.name;
+        EXPECT_GE(raised, 1) << c.name;
+        ASSERT_EQ(renderer_->remove_LayoutChanged(token), S_OK) << c.name;
+    }
+    ASSERT_EQ(renderer_->Render(), S_OK) << "the lock was left on every path";
+}
+
+// A host's buffer whose bytes start one past an aligned address.
+class OffsetBuffer final : public rt::Object<OffsetBuffer, IBuffer, IBufferByteAccess> {
+public:
+    static constexpr std::u16string_view kName = kBufferClass;
+    OffsetBuffer(uint32_t width, uint32_t height, uint32_t color) : storage_(size_t(width) * height * 4 + 1) {
+        for (size_t i = 0; i < size_t(width) * height; ++i) std::memcpy(Bytes() + i * 4, &color, 4);
+    }
+    HRESULT get_Capacity(uint32_t* v) override { return Get(v, Length()); }
+    HRESULT get_Length(uint32_t* v) override { return Get(v, Length()); }
+    HRESULT put_Length(uint32_t) override { return E_NOTIMPL; }
+    HRESULT Buffer(uint8_t** v) override { return Get(v, Bytes()); }
+
+private:
+    uint8_t* Bytes() { return storage_.data() + 1; }
+    uint32_t Length() const { return uint32_t(storage_.size() - 1); }
+    std::vector<uint8_t> storage_;
+};
+
+// The doubling filters read whole pixels; a misaligned frame is drawn as any other (the
+// UBSan build checks the loads).
+TEST_F(RendererShape, AMisalignedFrameIsFiltered) {
+    AttachNew(800, 480);
+    ASSERT_EQ(renderer_->SetFrameSize(64, 60), S_OK);
+    auto frame = rt::Make<OffsetBuffer>(64, 60, kRed);
+    for (int32_t mode : {2, 3}) {
+        ASSERT_EQ(renderer_->put_FilterMode(mode), S_OK);
+        ASSERT_EQ(renderer_->ApplySettings(), S_OK) << "mode " << mode;
+        ASSERT_EQ(renderer_->SubmitFrame(frame.Get()), S_OK) << "mode " << mode;
+        ASSERT_EQ(renderer_->Render(), S_OK) << "mode " << mode;
+        EXPECT_EQ(Shown().Pixel(400, 240), kRed) << "mode " << mode;
+    }
 }
 
 TEST_F(RendererShape, BadSourceFramesAreSkipped) {
