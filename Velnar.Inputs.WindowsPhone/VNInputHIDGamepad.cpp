@@ -522,13 +522,17 @@ void VNInputHIDGamepad::RaiseGamepadsChanged(IInspectable* args) {
 // The id is shared, not copied: collecting allocates nothing.
 void VNInputHIDGamepad::PendingRaises::Button(rt::EventSource<GamepadButtonHandler>& event, const Slot& slot,
                                               int32_t number) {
-    Raise& raise = raises_.at(count_++);
+    Raise& raise = raises_.at(count_);
     raise.button = &event;
     raise.deviceId = slot.deviceId;
     raise.number = number;
+    ++count_;
 }
 
-void VNInputHIDGamepad::PendingRaises::GamepadsChanged(IInspectable* args) { raises_.at(count_++).args = args; }
+void VNInputHIDGamepad::PendingRaises::GamepadsChanged(IInspectable* args) {
+    raises_.at(count_).args = args;
+    ++count_;
+}
 
 // Each handler's failure is swallowed: the state it was told of is complete, and the
 // raises after it still happen.
