@@ -163,11 +163,12 @@ ComPtr<plat::IDeviceWatcher> VNInputHIDGamepad::StartWatcher(uint16_t usagePage,
 void VNInputHIDGamepad::StopWatching(bool raiseEvents) {
     ComPtr<plat::IDeviceWatcher> watchers[2];
     {
+        PendingRaises raises(*this);
         std::lock_guard state(StateLock());
         std::lock_guard lock(slotLock_);
         for (Slot& slot : slots_) {
             if (!slot.connected) continue;
-            ReleasePort(slot, raiseEvents);
+            ReleasePort(slot, raiseEvents ? &raises : nullptr);
             CloseSlot(slot);
         }
         openDevices_.clear();
@@ -259,6 +260,7 @@ void VNInputHIDGamepad::OnOpened(plat::IAsyncOperation<plat::IHidDevice*>* opera
 
 void VNInputHIDGamepad::SetUpDevice(const ComPtr<plat::IHidDevice>& device, plat::IDeviceInformation* info,
                                     const std::u16string& id, uint64_t ticket) {
+    PendingRaises raises(*this);
     std::lock_guard state(StateLock());
     std::lock_guard lock(slotLock_);
     auto open = openDevices_.find(id);
@@ -281,7 +283,7 @@ void VNInputHIDGamepad::SetUpDevice(const ComPtr<plat::IHidDevice>& device, plat
         throw;
     }
     open->second.device = device;
-    RaiseGamepadsChanged(info);
+    raises.GamepadsChanged(info);
 }
 
 void VNInputHIDGamepad::SetUpSlot(Slot& slot, const ComPtr<plat::IHidDevice>& device, plat::IDeviceInformation* info) {
@@ -343,6 +345,7 @@ void VNInputHIDGamepad::OnDeviceRemoved(plat::IDeviceWatcher*, plat::IDeviceInfo
     if (!update) return;
     plat::HString id;
     plat::ThrowIfFailed(update->get_Id(id.Put()));
+    PendingRaises raises(*this);
     std::lock_guard state(StateLock());
     std::lock_guard lock(slotLock_);
     if (IsClosed()) return;
@@ -351,10 +354,10 @@ void VNInputHIDGamepad::OnDeviceRemoved(plat::IDeviceWatcher*, plat::IDeviceInfo
         openDevices_.erase(open);
     for (Slot& slot : slots_) {
         if (!slot.connected || slot.deviceId.View() != id.View()) continue;
-        ReleasePort(slot, true);
+        ReleasePort(slot, &raises);
         CloseSlot(slot);
         if (auto open = openDevices_.find(id.View()); open != openDevices_.end()) openDevices_.erase(open);
-        RaiseGamepadsChanged(update);
+        raises.GamepadsChanged(update);
         return;
     }
 }
@@ -376,12 +379,11 @@ void VNInputHIDGamepad::CloseSlot(Slot& slot) {
 
 // A device going away lets go of everything it held: each held button is released (as
 // an event too, while they are raised), and the port's row and turbo slots are cleared.
-void VNInputHIDGamepad::ReleasePort(Slot& slot, bool raiseEvents) {
-    if (raiseEvents && raiseButtonEvents_.load(std::memory_order_relaxed))
+void VNInputHIDGamepad::ReleasePort(Slot& slot, PendingRaises* raises) {
+    if (raises && raiseButtonEvents_.load(std::memory_order_relaxed))
         for (int i = 0; i < kScanUsages; ++i)
             if (slot.pressed[static_cast<size_t>(i)])
-                // A handler's failure must not leave the device half gone.
-                rt::Guard([&] { RaiseButton(buttonReleased_, slot, slot.buttonNumbers[static_cast<size_t>(i)]); });
+                raises->Button(buttonReleased_, slot, slot.buttonNumbers[static_cast<size_t>(i)]);
     slot.pressed.reset();
     slot.state.fill(0);
     const int32_t base = slot.port * Engine::kButtonSlotsPerPort;
@@ -398,17 +400,18 @@ void VNInputHIDGamepad::OnInputReportReceived(plat::IHidDevice* sender, plat::IH
     if (!sender || !args) return;
     ComPtr<plat::IHidInputReport> report;
     plat::ThrowIfFailed(args->get_Report(report.Put()));
+    PendingRaises raises(*this);
     std::lock_guard state(StateLock());
     std::lock_guard lock(slotLock_);
     if (IsClosed() || !report) return;
     // Looked for with the locks held: a device closed meanwhile is no slot's.
     for (Slot& slot : slots_)
-        if (slot.connected && slot.device.Get() == sender) return DecodeReport(slot, report.Get());
+        if (slot.connected && slot.device.Get() == sender) return DecodeReport(slot, report.Get(), raises);
 }
 
 // The slot's state is rebuilt from the report: buttons, then the hat and the axes add
 // to it. Turbo buttons held become held turbo slots of the slot's port.
-void VNInputHIDGamepad::DecodeReport(Slot& slot, plat::IHidInputReport* report) {
+void VNInputHIDGamepad::DecodeReport(Slot& slot, plat::IHidInputReport* report, PendingRaises& raises) {
     slot.state.fill(0);
     const Mapping& mapping = *slot.mapping;
     const bool events = raiseButtonEvents_.load(std::memory_order_relaxed);
@@ -442,14 +445,14 @@ void VNInputHIDGamepad::DecodeReport(Slot& slot, plat::IHidInputReport* report) 
         }
         if (events && !slot.pressed[u]) {
             slot.pressed.set(u);
-            if (!pressedBefore[u]) RaiseButton(buttonPressed_, slot, number);
+            if (!pressedBefore[u]) raises.Button(buttonPressed_, slot, number);
         }
     }
     ApplyTurbo(slot, turbo, holders);
     if (events)
         for (int i = 0; i < kScanUsages; ++i) {
             const auto u = static_cast<size_t>(i);
-            if (pressedBefore[u] && !slot.pressed[u]) RaiseButton(buttonReleased_, slot, slot.buttonNumbers[u]);
+            if (pressedBefore[u] && !slot.pressed[u]) raises.Button(buttonReleased_, slot, slot.buttonNumbers[u]);
         }
 
     if (slot.hat) {
@@ -508,13 +511,41 @@ void VNInputHIDGamepad::ApplyTurbo(const Slot& slot, const std::bitset<Engine::k
     if (changed) RestartHeldTurbo();
 }
 
-void VNInputHIDGamepad::RaiseButton(rt::EventSource<GamepadButtonHandler>& event, const Slot& slot, int32_t number) {
-    event.Raise(AsSourceObject(), rt::Make<VNGamepadEventArgs>(slot.deviceId, number).Get());
+void VNInputHIDGamepad::RaiseButton(rt::EventSource<GamepadButtonHandler>& event, const plat::HString& deviceId,
+                                    int32_t number) {
+    event.Raise(AsSourceObject(), rt::Make<VNGamepadEventArgs>(deviceId, number).Get());
 }
 
 void VNInputHIDGamepad::RaiseGamepadsChanged(IInspectable* args) {
     // A handler's failure does not undo the change it was told of.
     rt::Guard([&] { gamepadsChanged_.Raise(AsSourceObject(), args); });
+}
+
+// The id is shared, not copied: collecting allocates nothing.
+void VNInputHIDGamepad::PendingRaises::Button(rt::EventSource<GamepadButtonHandler>& event, const Slot& slot,
+                                              int32_t number) {
+    Raise& raise = raises_.at(count_);
+    raise.button = &event;
+    raise.deviceId = slot.deviceId;
+    raise.number = number;
+    ++count_;
+}
+
+void VNInputHIDGamepad::PendingRaises::GamepadsChanged(IInspectable* args) {
+    raises_.at(count_).args = args;
+    ++count_;
+}
+
+// Each handler's failure is swallowed: the state it was told of is complete, and the
+// raises after it still happen.
+VNInputHIDGamepad::PendingRaises::~PendingRaises() {
+    for (size_t i = 0; i < count_; ++i) {
+        Raise& raise = raises_[i];
+        if (raise.button)
+            rt::Guard([&] { source_.RaiseButton(*raise.button, raise.deviceId, raise.number); });
+        else
+            source_.RaiseGamepadsChanged(raise.args.Get());
+    }
 }
 
 void VNInputHIDGamepad::OnFrameUpdate() {

@@ -20,8 +20,10 @@ namespace Velnar::Inputs {
 // Locks: StateLock (the base's) before slotLock_, never the reverse. slotLock_ guards
 // the slots, the open devices, the mappings, the orders and the watchers. Reports hold
 // both; so do set-up, removal, detaching and the per-frame copy, so a slot is never seen
-// half changed. Events are raised with the locks held; the platform never waits for a
-// handler, so its calls may be made with them held too.
+// half changed. Events decided with the locks held are collected and raised once both
+// are released, in the order decided, after the state is complete: a handler may call
+// back into the source, and its failure is swallowed. The platform never waits for a
+// handler, so its calls may be made with the locks held.
 class VNInputHIDGamepad final
     : public rt::Extends<VNInputHIDGamepad, VNInputSource, IVNInputHIDGamepadPublicNonVirtuals,
                          IVNInputHIDGamepadProtectedNonVirtuals> {
@@ -126,6 +128,31 @@ private:
         uint64_t ticket = 0;
     };
 
+    // Events decided with the locks held. Declared before the lock guards, so that its
+    // destructor raises them once the guards have released the locks, also when a
+    // failure leaves the scope. Room for a release of every usage of both slots and one
+    // GamepadsChanged: nothing is allocated to collect them.
+    class PendingRaises {
+    public:
+        explicit PendingRaises(VNInputHIDGamepad& source) noexcept : source_(source) {}
+        PendingRaises(const PendingRaises&) = delete;
+        PendingRaises& operator=(const PendingRaises&) = delete;
+        ~PendingRaises();
+        void Button(rt::EventSource<GamepadButtonHandler>& event, const Slot& slot, int32_t number);
+        void GamepadsChanged(IInspectable* args);
+
+    private:
+        struct Raise {
+            rt::EventSource<GamepadButtonHandler>* button = nullptr;  // null: GamepadsChanged
+            plat::HString deviceId;
+            int32_t number = 0;
+            ComPtr<IInspectable> args;
+        };
+        VNInputHIDGamepad& source_;
+        std::array<Raise, 2 * kScanUsages + 1> raises_;
+        size_t count_ = 0;
+    };
+
     static int ScanIndex(uint16_t page, uint16_t usage);
     static bool IsButtonId(int32_t id) { return id >= 0 && id < Engine::kButtonSlotsPerPort; }
 
@@ -155,14 +182,17 @@ private:
     void ForgetFailedOpen(const std::u16string& id, uint64_t ticket);
     // Report threads.
     void OnInputReportReceived(plat::IHidDevice* sender, plat::IHidInputReportReceivedEventArgs* args);
-    void DecodeReport(Slot& slot, plat::IHidInputReport* report);
+    void DecodeReport(Slot& slot, plat::IHidInputReport* report, PendingRaises& raises);
     void ApplyTurbo(const Slot& slot, const std::bitset<Engine::kButtonSlotsPerPort>& held,
                     const std::array<int32_t, Engine::kButtonSlotsPerPort>& holders);
 
     // Both locks held.
     void CloseSlot(Slot& slot);
-    void ReleasePort(Slot& slot, bool raiseEvents);
-    void RaiseButton(rt::EventSource<GamepadButtonHandler>& event, const Slot& slot, int32_t number);
+    // The releases go to raises; none when it is null.
+    void ReleasePort(Slot& slot, PendingRaises* raises);
+
+    // No lock held.
+    void RaiseButton(rt::EventSource<GamepadButtonHandler>& event, const plat::HString& deviceId, int32_t number);
     void RaiseGamepadsChanged(IInspectable* args);
     IVNInputSourcePublicNonVirtuals* AsSourceObject() noexcept { return this; }
 

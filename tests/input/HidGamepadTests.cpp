@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdio>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -455,6 +458,125 @@ TEST_F(HidGamepadTest, RemovalAndDetachingReleaseThePort) {
         plat::sim::SettleHid();
         TakeEvents();
     }
+}
+
+// Runs body on a thread of its own. A body still running after a few seconds has
+// deadlocked: that is reported and the process ends, as no later test could finish.
+void FinishesSoon(const std::string& what, std::function<void()> body) {
+    std::packaged_task<void()> task(std::move(body));
+    std::future<void> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        ADD_FAILURE() << what << ": still running after 5 s, a handler's call back into the source deadlocked";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    done.get();
+}
+
+// Raised after the locks are released and the change is complete: a handler sees the
+// new list.
+TEST_F(HidGamepadTest, AGamepadsChangedHandlerMayReadGamepads) {
+    std::mutex mutex;
+    std::vector<std::u16string> seen;  // port 0's device id at each raise
+    auto read = rt::MakeDelegate<GamepadsChangedHandler>([&](IVNInputSourcePublicNonVirtuals* sender, IInspectable*) {
+        auto self = ComPtr<IVNInputSourcePublicNonVirtuals>(sender).As<IVNInputHIDGamepadPublicNonVirtuals>();
+        ComPtr<plat::IVector<IVNInputHIDGamepadInfoPublicNonVirtuals*>> list;
+        plat::ThrowIfFailed(self->get_Gamepads(list.Put()));
+        ComPtr<IVNInputHIDGamepadInfoPublicNonVirtuals> port0;
+        plat::ThrowIfFailed(list->GetAt(0, port0.Put()));
+        plat::HString id;
+        plat::ThrowIfFailed(port0->get_DeviceId(id.Put()));
+        std::lock_guard lock(mutex);
+        seen.push_back(Text(id.Get()));
+    });
+    EventRegistrationToken token{};
+    ASSERT_EQ(hid->add_GamepadsChanged(read.Get(), &token), S_OK);
+    Attach();
+    FinishesSoon("plugging", [&] { Plug(HidGamepad(u"pad", u"Pad", 2)); });
+    FinishesSoon("unplugging", [&] { Unplug(u"pad"); });
+    EXPECT_EQ(TakeChanges(), (std::vector<std::u16string>{u"+pad", u"-pad"}));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, (std::vector<std::u16string>{u"pad", u""}));
+}
+
+// A button handler may call any member of the source, on the report's thread.
+TEST_F(HidGamepadTest, AButtonHandlerMayCallBackIntoTheSource) {
+    struct Case {
+        const char* name;
+        std::function<HRESULT(IVNInputHIDGamepadPublicNonVirtuals*, IVNInputSource*)> call;
+    };
+    const Case cases[] = {
+        {"ReapplyMapping", [](auto*, IVNInputSource* s) { return s->ReapplyMapping(); }},
+        {"SetButtonOrder",
+         [](IVNInputHIDGamepadPublicNonVirtuals* h, auto*) { return h->SetButtonOrder(VectorOf<int32_t>({A}).Get()); }},
+        {"SetDeviceMapping",
+         [](IVNInputHIDGamepadPublicNonVirtuals* h, auto*) {
+             return h->SetDeviceMapping(plat::HString(u"pad").Get(), VectorOf<int32_t>({2}).Get());
+         }},
+        {"get_Gamepads",
+         [](IVNInputHIDGamepadPublicNonVirtuals* h, auto*) {
+             ComPtr<plat::IVector<IVNInputHIDGamepadInfoPublicNonVirtuals*>> list;
+             return h->get_Gamepads(list.Put());
+         }},
+        {"UpdateFrame", [](auto*, IVNInputSource* s) { return s->UpdateFrame(); }},
+        {"AttachWindow(nullptr)",
+         [](auto*, IVNInputSource* s) {
+             bool attached = true;
+             return s->AttachWindow(nullptr, &attached);
+         }},
+        {"Close", [](auto*, IVNInputSource* s) { return ComPtr<IVNInputSource>(s).As<plat::IClosable>()->Close(); }},
+    };
+    for (const Case& c : cases) {
+        std::atomic<HRESULT> answered{S_FALSE};  // not called
+        auto call = rt::MakeDelegate<GamepadButtonHandler>([&](IVNInputSourcePublicNonVirtuals* sender,
+                                                               IVNGamepadEventArgsPublicNonVirtuals*) {
+            auto self = ComPtr<IVNInputSourcePublicNonVirtuals>(sender);
+            answered = c.call(self.As<IVNInputHIDGamepadPublicNonVirtuals>().Get(), self.As<IVNInputSource>().Get());
+        });
+        EventRegistrationToken token{};
+        ASSERT_EQ(hid->add_ButtonPressed(call.Get(), &token), S_OK) << c.name;
+        RaiseEvents(true);
+        Attach();
+        Plug(HidGamepad(u"pad", u"Pad", 4));
+        TakeEvents();
+        FinishesSoon(c.name, [&] {
+            ASSERT_EQ(plat::sim::SendHidReport(u"pad", {{Button(1)}, {}}), S_OK);
+            plat::sim::SettleHid();
+        });
+        EXPECT_EQ(answered.load(), S_OK) << c.name;
+        const std::vector<ButtonEvent> events = TakeEvents();  // detaching adds a release
+        ASSERT_FALSE(events.empty()) << c.name;
+        EXPECT_EQ(events.front(), (ButtonEvent{true, u"pad", 1})) << c.name;
+        // A new source for the next case; this one may be detached or closed.
+        TearDown();
+        MakeSource();
+    }
+}
+
+// The report is applied in full before any handler runs; a failing handler stops
+// neither the state (the turbo release, the hat) nor the raises after it.
+TEST_F(HidGamepadTest, AFailingButtonHandlerLeavesTheReportApplied) {
+    SetOrder(&IVNInputHIDGamepadPublicNonVirtuals::SetTurboOrder, {Xb});
+    Attach();
+    Plug(HidGamepad(u"pad", u"Pad", 9, {HidHat()}));
+    Report(u"pad", {Button(9)});
+    int pulses = 0;
+    for (int f = 0; f < 4; ++f, Frame()) pulses += Query(0, Xb);
+    EXPECT_GT(pulses, 0) << "turbo held";
+    RaiseEvents(true);
+    auto fail = rt::MakeDelegate<GamepadButtonHandler>(
+        [](IVNInputSourcePublicNonVirtuals*, IVNGamepadEventArgsPublicNonVirtuals*) { plat::Throw(E_FAIL); });
+    EventRegistrationToken token{};
+    ASSERT_EQ(hid->add_ButtonPressed(fail.Get(), &token), S_OK);
+    Report(u"pad", {Button(1)}, {Hat(2)});
+    EXPECT_EQ(TakeEvents(), (std::vector<ButtonEvent>{{true, u"pad", 1}})) << "turbo held before events were on";
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(Pressed(0), (Ids{B, RIGHT})) << "frame " << f;
+        Frame();
+    }
+    Report(u"pad", {Button(2), Button(9)});
+    EXPECT_EQ(TakeEvents(), (std::vector<ButtonEvent>{{true, u"pad", 2}, {true, u"pad", 9}, {false, u"pad", 1}}));
 }
 
 TEST_F(HidGamepadTest, ARemovalOfNoSlotsDeviceChangesNothing) {

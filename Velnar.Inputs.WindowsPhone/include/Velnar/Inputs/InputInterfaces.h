@@ -136,8 +136,8 @@ using GamepadButtonHandler =
 // buttons are numbered 1, 2, ... over usages 1 to 32 of the button page, then usages
 // 0x200 to 0x23C of the consumer page; each number maps to a button id (0 to 19; other
 // ids are ignored) as a plain or a turbo button. Handlers of the three events run with
-// the source's locks held: they must not call Gamepads, the setters below, AttachWindow,
-// ReapplyMapping, UpdateFrame or Close.
+// none of the source's locks held, after the change they tell of is complete: they may
+// call any member of the source. A handler's failure is not passed on.
 struct IVNInputHIDGamepadPublicNonVirtuals : IInspectable {
     static constexpr GUID iid{0x564E1032, 0x3B7A, 0x4F12, {0xA8, 0x5C, 0x2D, 0x90, 0x41, 0x7E, 0x6B, 0x32}};
     // A new list of two new records, for port 0 and port 1.
