@@ -190,6 +190,9 @@ TEST_F(TestSource, TheDecodeCompletesWhereItWasStarted) {
     ASSERT_EQ(hr, S_OK);
     sim::WaitForImageDecodes();
     EXPECT_EQ(RaisedOn(), ui);
+    // Held, so the worker completes it after the source has set its handler: a handler
+    // set on an operation already complete runs at once, on the setting thread.
+    sim::HoldImageDecodes(true);
     ASSERT_EQ(SetImage(NewFrame(8, 4, Ramp(128)).Get()), S_OK);
     sim::WaitForImageDecodes();
     EXPECT_EQ(Raised(), 2);
