@@ -3,6 +3,7 @@
 // two ports' pressed buttons and the button events raised; then the Gamepads list,
 // with the ports swapped, and one controller unplugged.
 #include "Demo.h"
+#include "InputParts.h"
 
 #include <Velnar/Inputs/InputInterfaces.h>
 
@@ -17,22 +18,12 @@
 
 namespace {
 
+using demo::CommandLog;
+using demo::PortButtons;
+
 using namespace Velnar::Engine;
 using namespace Velnar::Inputs;
 namespace sim = plat::sim;
-
-std::string PortButtons(IVNInputSource* source, int32_t port) {
-    std::string pressed;
-    for (int32_t id = 0; id < kButtonSlotsPerPort; ++id) {
-        int16_t state = 0;
-        source->GetInputState(port, 1, 0, id, &state);
-        if (!state) continue;
-        std::string name = demo::Narrow(ToText(static_cast<VNGamepadButtons>(id)));
-        if (name.rfind("JOYPAD_", 0) == 0) name.erase(0, 7);
-        pressed += (pressed.empty() ? "" : " ") + name;
-    }
-    return pressed.empty() ? "-" : pressed;
-}
 
 class EventLog {
 public:

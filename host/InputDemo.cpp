@@ -2,6 +2,7 @@
 // scripted key sequence; each frame prints the two ports' pressed buttons and the
 // commands raised, first in gamepad mode, then in command mode.
 #include "Demo.h"
+#include "InputParts.h"
 
 #include <Velnar/Inputs/InputInterfaces.h>
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+using demo::CommandLog;
+using demo::PortButtons;
 
 using namespace Velnar::Engine;
 using namespace Velnar::Inputs;
@@ -41,41 +45,6 @@ const Step kCommandScript[] = {
 const char* ActionName(KeyAction a) {
     return a == KeyAction::Press ? "down" : a == KeyAction::Repeat ? "repeat" : "up";
 }
-
-std::string PortButtons(IVNInputSource* source, int32_t port) {
-    std::string pressed;
-    for (int32_t id = 0; id < kButtonSlotsPerPort; ++id) {
-        int16_t state = 0;
-        source->GetInputState(port, 1, 0, id, &state);
-        if (!state) continue;
-        std::string name = demo::Narrow(ToText(static_cast<VNGamepadButtons>(id)));
-        if (name.rfind("JOYPAD_", 0) == 0) name.erase(0, 7);
-        pressed += (pressed.empty() ? "" : " ") + name;
-    }
-    return pressed.empty() ? "-" : pressed;
-}
-
-class CommandLog {
-public:
-    HRESULT Record(IVNInputEventArgsPublicNonVirtuals* args) {
-        VNInputCommands command{};
-        if (HRESULT hr = args->get_Command(&command); FAILED(hr)) return hr;
-        std::lock_guard lock(mutex_);
-        if (!commands_.empty()) commands_ += ' ';
-        commands_ += demo::Narrow(ToText(command));
-        return S_OK;
-    }
-    std::string Take() {
-        std::lock_guard lock(mutex_);
-        std::string taken = commands_.empty() ? "-" : commands_;
-        commands_.clear();
-        return taken;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string commands_;
-};
 
 void Play(IVNInputSource* source, const Step* begin, const Step* end, int frames, CommandLog& log) {
     for (int frame = 1; frame <= frames; ++frame) {

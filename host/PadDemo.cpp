@@ -4,6 +4,7 @@
 // PNG of what the panel shows; simulated fingers press buttons frame by frame, and two
 // fingers pinch apart and together.
 #include "Demo.h"
+#include "InputParts.h"
 
 #include <Velnar/Engine/Contracts.h>
 #include <Velnar/Inputs/InputInterfaces.h>
@@ -19,6 +20,9 @@
 #include <string>
 
 namespace {
+
+using demo::CommandLog;
+using demo::PortButtons;
 
 using namespace plat;
 using namespace Velnar::Engine;
@@ -56,27 +60,6 @@ const char* ActionName(PointerAction a) {
         default: return "up";
     }
 }
-
-class CommandLog {
-public:
-    HRESULT Record(IVNInputEventArgsPublicNonVirtuals* args) {
-        VNInputCommands command{};
-        if (HRESULT hr = args->get_Command(&command); FAILED(hr)) return hr;
-        std::lock_guard lock(mutex_);
-        commands_ += (commands_.empty() ? "" : " ") + demo::Narrow(ToText(command));
-        return S_OK;
-    }
-    std::string Take() {
-        std::lock_guard lock(mutex_);
-        std::string taken = commands_.empty() ? "-" : commands_;
-        commands_.clear();
-        return taken;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string commands_;
-};
 
 // Touches frame by frame; each frame prints what the pad reports after UpdateFrame.
 void Play(IVNInputSource* pad, const Touch* begin, const Touch* end, int frames, CommandLog& log) {
