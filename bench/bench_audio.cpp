@@ -1,6 +1,8 @@
 // WriteSamples of one 800-frame block through "Velnar.Audio.AudioRenderer", on a
 // simulated device whose stepped clock plays just enough to make the room the pump
 // asks for. allocs/block counts every operator new made meanwhile, in any library.
+#include "AllocationCount.h"
+
 #include <AppManifest.h>
 #include <Velnar/Audio/AudioInterfaces.h>
 
@@ -15,26 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-// AddressSanitizer brings its own allocator: count only without it.
-#ifndef __SANITIZE_ADDRESS__
-namespace {
-// Out of line, so the compiler does not pair a new-expression with free().
-[[gnu::noinline]] void Free(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-#endif
 
 namespace {
 
@@ -71,12 +53,12 @@ void WriteSamples(benchmark::State& state, plat::WAVEFORMATEXTENSIBLE device) {
     bool written = false;
     for (int i = 0; i < 20; ++i) renderer->WriteSamples(block.Get(), &written);  // device buffer full: steady state
 
-    uint64_t allocations = g_allocations.load();
+    uint64_t allocations = bench::Allocations();
     for (auto _ : state) {
         renderer->WriteSamples(block.Get(), &written);
         benchmark::DoNotOptimize(written);
     }
-    allocations = g_allocations.load() - allocations;
+    allocations = bench::Allocations() - allocations;
     if (!written) state.SkipWithError("a write failed");
     const double blocks = double(state.iterations());
     state.counters["blocks/s"] = benchmark::Counter(blocks, benchmark::Counter::kIsRate);

@@ -4,6 +4,8 @@
 // with two controllers. The on-screen pad's hit test with ten fingers down, and the
 // controller's frame and query over the keyboard and the pad. allocs/... counts every
 // operator new made meanwhile, in any library.
+#include "AllocationCount.h"
+
 #include <AppManifest.h>
 #include <Velnar/Inputs/InputInterfaces.h>
 
@@ -18,26 +20,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-// AddressSanitizer brings its own allocator: count only without it.
-#ifndef __SANITIZE_ADDRESS__
-namespace {
-// Out of line, so the compiler does not pair a new-expression with free().
-[[gnu::noinline]] void Free(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-#endif
 
 namespace {
 
@@ -150,9 +132,9 @@ void BM_HidReportDecode(benchmark::State& state) {
     sim::PreparedHidReport prepared;
     if (FAILED(sim::PrepareHidReport(u"bench-0", report, &prepared))) return state.SkipWithError("no device");
     sim::DeliverHidReport(prepared);  // steady state: held already
-    uint64_t allocations = g_allocations.load();
+    uint64_t allocations = bench::Allocations();
     for (auto _ : state) sim::DeliverHidReport(prepared);
-    allocations = g_allocations.load() - allocations;
+    allocations = bench::Allocations() - allocations;
     state.counters["allocs/report"] = double(allocations) / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
     h.hid->remove_ButtonPressed(token);
@@ -182,9 +164,9 @@ void BM_HidReportDelivery(benchmark::State& state) {
     device->add_InputReportReceived(rt::MakeDelegate<plat::HidInputReportReceivedHandler>(nothing).Get(), &token);
     sim::PreparedHidReport prepared;
     sim::PrepareHidReport(u"bench-plain", {{{9, 1}}, {}}, &prepared);
-    uint64_t allocations = g_allocations.load();
+    uint64_t allocations = bench::Allocations();
     for (auto _ : state) sim::DeliverHidReport(prepared);
-    allocations = g_allocations.load() - allocations;
+    allocations = bench::Allocations() - allocations;
     state.counters["allocs/report"] = double(allocations) / double(state.iterations());
     device.As<plat::IClosable>()->Close();
     sim::UnplugHidDevice(u"bench-plain");
@@ -199,9 +181,9 @@ void BM_HidUpdateFrame(benchmark::State& state) {
     sim::SendHidReport(u"bench-1", {{{9, 3}, {9, 10}}, {{1, 0x39, 5}}});
     sim::SettleHid();
     h.source->UpdateFrame();
-    uint64_t allocations = g_allocations.load();
+    uint64_t allocations = bench::Allocations();
     for (auto _ : state) h.source->UpdateFrame();
-    allocations = g_allocations.load() - allocations;
+    allocations = bench::Allocations() - allocations;
     state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
@@ -261,9 +243,9 @@ void BM_TouchpadUpdateFrameTenFingers(benchmark::State& state) {
     auto pad = ThePad();
     SendFingers(sim::PointerAction::Pressed);
     pad->UpdateFrame();
-    uint64_t allocations = g_allocations.load();
+    uint64_t allocations = bench::Allocations();
     for (auto _ : state) pad->UpdateFrame();
-    allocations = g_allocations.load() - allocations;
+    allocations = bench::Allocations() - allocations;
     state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
     int16_t up = 0;
     pad->GetInputState(0, 1, 0, static_cast<int32_t>(VNGamepadButtons::JOYPAD_UP), &up);
@@ -280,7 +262,7 @@ void BM_ControllerUpdateFrame(benchmark::State& state) {
     auto controller = InstanceOf<IVNInputControllerStatics>(u"Velnar.Inputs.VNInputController").As<IVNInputSource>();
     SendFingers(sim::PointerAction::Pressed);
     controller->UpdateFrame();
-    uint64_t allocations = g_allocations.load();
+    uint64_t allocations = bench::Allocations();
     for (auto _ : state) {
         controller->UpdateFrame();
         int16_t value = 0;
@@ -289,7 +271,7 @@ void BM_ControllerUpdateFrame(benchmark::State& state) {
         controller->GetInputState(0, kDeviceLightGun, 0, 0, &value);
         benchmark::DoNotOptimize(value);
     }
-    allocations = g_allocations.load() - allocations;
+    allocations = bench::Allocations() - allocations;
     state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
     SendFingers(sim::PointerAction::Released);
     state.SetItemsProcessed(state.iterations());
