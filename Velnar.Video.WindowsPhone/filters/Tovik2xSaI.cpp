@@ -1,6 +1,7 @@
 #include "Tovik2xSaI.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -42,14 +43,28 @@ uint16_t RightBorder(int32_t width) {
     return static_cast<uint16_t>(2 + (16 - used % 16) % 16);
 }
 
+std::size_t RoundUp(std::size_t n, std::size_t multiple) { return (n + multiple - 1) / multiple * multiple; }
+
+// The kernel decides whole vectors of thirty-two pixels, reading equality entries up to two past
+// the last one and storing decisions up to the last one.
+constexpr std::size_t DecideLanes = 32;
+
+std::size_t DecisionStride(int32_t width) {
+    return RoundUp(RoundUp(static_cast<uint32_t>(width), DecideLanes), LineBytes);
+}
+
 std::size_t EqualityStride(int32_t width) {
-    return (static_cast<std::size_t>(static_cast<uint32_t>(width)) + 2 + LineBytes - 1) / LineBytes * LineBytes;
+    return RoundUp(RoundUp(static_cast<uint32_t>(width), DecideLanes) + 2, LineBytes);
 }
 }  // namespace
 
 Tovik2xSaI::Tovik2xSaI(int32_t width, int32_t height)
     : IVNVideoFilter(width, height, WorkBorder{LeftBorder, 1, RightBorder(width), 2}),
-      equalities_(3 * 4 * EqualityStride(width) + LineBytes) {}
+      equalities_(3 * 4 * EqualityStride(width) + Avx2::DecisionRows * DecisionStride(width) + LineBytes) {
+    // The kernel works on complements; the border's is that of black.
+    if (WorkBuffer)
+        std::fill_n(WorkBuffer.get(), static_cast<std::size_t>(SourcePitch) / sizeof(uint32_t) * (Height + 3u), ~0u);
+}
 
 uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     uint32_t* const output = OutputBuffer.get();
@@ -61,7 +76,7 @@ uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     uint8_t* const ring = equalities_.data() + (misalignment != 0 ? LineBytes - misalignment : 0);
     (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(
         source, WorkBuffer.get() + LeftBorder - 1, static_cast<std::size_t>(SourcePitch) / sizeof(uint32_t), width,
-        height, ring, EqualityStride(Width), output);
+        height, ring, EqualityStride(Width), ring + 3 * 4 * EqualityStride(Width), DecisionStride(Width), output);
     return output;
 }
 

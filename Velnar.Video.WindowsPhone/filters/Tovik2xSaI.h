@@ -24,7 +24,7 @@ public:
 private:
     // Equality masks (a byte per pair) of neighbouring work-buffer pixels: each pair is compared
     // once and read by the up to three frame rows whose neighbourhoods hold it. Three rows of each
-    // kind, used as a ring.
+    // kind, used as a ring, then the decisions of the row being filtered.
     std::vector<uint8_t> equalities_;
 };
 
