@@ -1,3 +1,4 @@
+
 #include "Tovik2xSaI.h"
 
 #include <cstddef>
