@@ -2,7 +2,6 @@
 #include "Tovik2xSaI.h"
 
 #include <cstddef>
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -33,16 +32,7 @@ VELNAR_TARGET_END
 }  // namespace
 
 namespace {
-// Column 0 of every work row and column -1 of every equality row lie on a cache line
-// (WorkBuffer itself starts on one), so that fewer of the kernel's vector loads span two lines:
-// the left border is sixteen pixels and the right one pads each work row to a multiple of sixteen.
 constexpr std::size_t LineBytes = 64;
-constexpr uint16_t LeftBorder = 16;
-
-uint16_t RightBorder(int32_t width) {
-    const uint32_t used = static_cast<uint32_t>(width) + LeftBorder + 2;
-    return static_cast<uint16_t>(2 + (16 - used % 16) % 16);
-}
 
 std::size_t RoundUp(std::size_t n, std::size_t multiple) { return (n + multiple - 1) / multiple * multiple; }
 
@@ -60,12 +50,8 @@ std::size_t EqualityStride(int32_t width) {
 }  // namespace
 
 Tovik2xSaI::Tovik2xSaI(int32_t width, int32_t height)
-    : IVNVideoFilter(width, height, WorkBorder{LeftBorder, 1, RightBorder(width), 2}),
-      equalities_(3 * 4 * EqualityStride(width) + Avx2::DecisionRows * DecisionStride(width) + LineBytes) {
-    // The kernel works on complements; the border's is that of black.
-    if (WorkBuffer)
-        std::fill_n(WorkBuffer.get(), static_cast<std::size_t>(SourcePitch) / sizeof(uint32_t) * (Height + 3u), ~0u);
-}
+    : IVNVideoFilter(width, height, WorkBorder{1, 1, 2, 2}),
+      equalities_(3 * 4 * EqualityStride(width) + Avx2::DecisionRows * DecisionStride(width) + LineBytes) {}
 
 uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     uint32_t* const output = OutputBuffer.get();
@@ -76,8 +62,8 @@ uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     const std::size_t misalignment = reinterpret_cast<uintptr_t>(equalities_.data()) % LineBytes;
     uint8_t* const ring = equalities_.data() + (misalignment != 0 ? LineBytes - misalignment : 0);
     (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(
-        source, WorkBuffer.get() + LeftBorder - 1, static_cast<std::size_t>(SourcePitch) / sizeof(uint32_t), width,
-        height, ring, EqualityStride(Width), ring + 3 * 4 * EqualityStride(Width), DecisionStride(Width), output);
+        source, WorkBuffer.get(), static_cast<std::size_t>(SourcePitch) / sizeof(uint32_t), width, height, ring,
+        EqualityStride(Width), ring + 3 * 4 * EqualityStride(Width), DecisionStride(Width), output);
     return output;
 }
 

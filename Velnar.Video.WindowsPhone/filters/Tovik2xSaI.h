@@ -8,8 +8,8 @@ namespace Velnar::Video {
 
 // 2xSaI: each frame pixel becomes itself plus three products of the 4 x 4 neighbourhood from
 // (x - 1, y - 1) to (x + 2, y + 2). The frame is copied into WorkBuffer inside a black border
-// (a row before it and two after, sixteen columns before it and at least two after, so that its
-// rows line up with cache lines), so the kernel reads without coordinate checks.
+// (a row before it and two after, a column before it and two after), so the kernel reads without
+// coordinate checks.
 class Tovik2xSaI final : public IVNVideoFilter {
 public:
     Tovik2xSaI(int32_t width, int32_t height);
