@@ -258,6 +258,26 @@ TEST(VideoFilters, EmptyFramesCopyNothing) {
         }
 }
 
+TEST(VideoFilters, SaIWorkAreaIsTheFrameInAZeroBorder) {
+    // The fields locate frame pixel (0, 0) in the work area; after Apply the area holds the frame
+    // as it was given, inside a border of zeros, fourth bytes and all.
+    constexpr int32_t width = 37, height = 5;
+    const std::vector<uint32_t> frame = RandomFrame(width, height, 12, 0xFFFFFFFF);
+    Tovik2xSaI filter(width, height);
+    EXPECT_EQ(filter.SourcePitch, (width + 3) * 4);
+    EXPECT_EQ(filter.SourceOffset, (width + 4) * 4);
+    EXPECT_EQ(std::vector<uint32_t>(filter.WorkBuffer.get(), filter.WorkBuffer.get() + (width + 3) * (height + 3)),
+              std::vector<uint32_t>((width + 3) * (height + 3), 0u));
+    filter.Apply(frame.data());
+    const uint32_t* const work = filter.WorkBuffer.get();
+    for (int32_t row = 0; row < height + 3; ++row)
+        for (int32_t column = 0; column < width + 3; ++column) {
+            const bool inside = row >= 1 && row <= height && column >= 1 && column <= width;
+            const uint32_t expected = inside ? frame[static_cast<std::size_t>((row - 1) * width + column - 1)] : 0u;
+            ASSERT_EQ(work[row * (width + 3) + column], expected) << "row " << row << ", column " << column;
+        }
+}
+
 TEST(VideoFilters, ApplyReusesItsBuffers) {
     constexpr int32_t width = 13, height = 7;
     const std::vector<uint32_t> first = RandomFrame(width, height, 10);
