@@ -1,4 +1,3 @@
-
 #include "Tovik2xSaI.h"
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
@@ -366,6 +367,107 @@ TEST(VideoFilters, KernelsAgree) {
                             << kind.Name << " " << width << "x" << height << ", " << content.Name << ", seed " << seed
                             << ": output (" << i % (2 * width) << ", " << i / (2 * width) << ")";
                 }
+    }
+    IVNVideoFilter::ForceKernelForTest(chosen);
+}
+
+// 2xSaI written plainly, one pixel at a time from its 4 x 4 neighbourhood, to check the kernels
+// against: border pixels 0, means of the colour bytes rounded down with a fourth byte of 0.
+uint32_t ByteMean(std::initializer_list<uint32_t> pixels) {
+    uint32_t mean = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t sum = 0;
+        for (uint32_t p : pixels) sum += (p >> shift) & 0xFF;
+        mean |= sum / static_cast<uint32_t>(pixels.size()) << shift;
+    }
+    return mean;
+}
+
+std::vector<uint32_t> PlainSaI(const std::vector<uint32_t>& frame, int32_t width, int32_t height) {
+    const auto at = [&](int32_t x, int32_t y) {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0u : frame[static_cast<std::size_t>(y) * width + x];
+    };
+    // Both of a pair equal to b counts +1, both equal to a -1.
+    const auto vote = [](uint32_t a, uint32_t b, uint32_t p, uint32_t q) {
+        return (p == b && q == b ? 1 : 0) - (p == a && q == a ? 1 : 0);
+    };
+    std::vector<uint32_t> out(static_cast<std::size_t>(4) * width * height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t I = at(x - 1, y - 1), E = at(x, y - 1), F = at(x + 1, y - 1), J = at(x + 2, y - 1);
+            const uint32_t G = at(x - 1, y), A = at(x, y), B = at(x + 1, y), K = at(x + 2, y);
+            const uint32_t H = at(x - 1, y + 1), C = at(x, y + 1), D = at(x + 1, y + 1), L = at(x + 2, y + 1);
+            const uint32_t M = at(x - 1, y + 2), N = at(x, y + 2), O = at(x + 1, y + 2);
+            uint32_t right = ByteMean({A, B}), lower = ByteMean({A, C}), centre = ByteMean({A, B, C, D});
+            if (A == D && B != C) {
+                if ((A == E && B == L) || (A == C && A == F && B != E && B == J)) right = A;
+                if ((A == G && C == O) || (A == B && A == H && G != C && C == M)) lower = A;
+                centre = A;
+            } else if (B == C && A != D) {
+                if ((B == F && A == H) || (B == E && B == D && A != F && A == I)) right = B;
+                if ((C == H && A == F) || (C == G && C == D && A != H && A == I)) lower = C;
+                centre = B;
+            } else if (A == D && B == C) {
+                if (A == B) {
+                    right = lower = centre = A;
+                } else {
+                    const int r = vote(A, B, G, E) + vote(A, B, K, F) + vote(A, B, H, N) + vote(A, B, L, O);
+                    if (r > 0) centre = A;
+                    if (r < 0) centre = B;
+                }
+            } else {
+                if (A == C && A == F && B != E && B == J)
+                    right = A;
+                else if (B == E && B == D && A != F && A == I)
+                    right = B;
+                if (A == B && A == H && G != C && C == M)
+                    lower = A;
+                else if (C == G && C == D && A != H && A == I)
+                    lower = C;
+            }
+            uint32_t* const top = out.data() + (static_cast<std::size_t>(2) * y * 2 * width + 2 * x);
+            top[0] = A;
+            top[1] = right;
+            top[2 * width] = lower;
+            top[2 * width + 1] = centre;
+        }
+    return out;
+}
+
+TEST(Tovik2xSaI, MatchesThePlainRule) {
+    // Frames of few colours reach every case and the vote often; noise checks the means.
+    struct Case {
+        const char* Name;
+        int32_t Width;
+        int32_t Height;
+        std::vector<uint32_t> (*Make)(int32_t width, int32_t height, uint32_t seed);
+    };
+    const Case cases[] = {
+        {"two colours", 67, 9, [](int32_t w, int32_t h, uint32_t s) { return PaletteFrame(w, h, s, 2, false); }},
+        {"three colours, fourth bytes", 33, 17,
+         [](int32_t w, int32_t h, uint32_t s) { return PaletteFrame(w, h, s, 3, true); }},
+        {"five colours", 130, 6, [](int32_t w, int32_t h, uint32_t s) { return PaletteFrame(w, h, s, 5, false); }},
+        {"four near colours", 41, 23,
+         [](int32_t w, int32_t h, uint32_t s) { return RandomFrame(w, h, s, 0x81000081); }},
+        {"noise, whole words", 77, 5,
+         [](int32_t w, int32_t h, uint32_t s) { return RandomFrame(w, h, s, 0xFFFFFFFF); }},
+        {"one column", 1, 40, [](int32_t w, int32_t h, uint32_t s) { return PaletteFrame(w, h, s, 2, false); }},
+        {"one row", 45, 1, [](int32_t w, int32_t h, uint32_t s) { return PaletteFrame(w, h, s, 2, true); }},
+    };
+    const VNFilterKernel chosen = IVNVideoFilter::ChosenKernel();
+    for (VNFilterKernel kernel : {VNFilterKernel::Sse2, VNFilterKernel::Avx2}) {
+        if (!IVNVideoFilter::ForceKernelForTest(kernel)) continue;
+        for (const Case& c : cases)
+            for (uint32_t seed = 1; seed <= 20; ++seed) {
+                const std::vector<uint32_t> frame = c.Make(c.Width, c.Height, seed);
+                Tovik2xSaI filter(c.Width, c.Height);
+                const std::vector<uint32_t> got = Filtered(filter, frame);
+                const std::vector<uint32_t> expected = PlainSaI(frame, c.Width, c.Height);
+                for (std::size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ(got[i], expected[i])
+                        << c.Name << ", seed " << seed << ", kernel " << static_cast<int>(kernel) << ": output ("
+                        << i % (2 * c.Width) << ", " << i / (2 * c.Width) << ")";
+            }
     }
     IVNVideoFilter::ForceKernelForTest(chosen);
 }
