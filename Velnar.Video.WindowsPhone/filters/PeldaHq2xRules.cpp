@@ -1,6 +1,6 @@
 #include "PeldaHq2xRules.h"
 
-#include <cstdlib>
+#include <cstddef>
 #include <initializer_list>
 
 namespace Velnar::Video::Hq2x {
@@ -258,47 +258,31 @@ constexpr uint32_t WeightsOf(int code) {
     }
 }
 
-// Value codes as 0 to 11, so that four of them name a row.
-constexpr uint32_t CodeNumber(int code) {
-    constexpr int codes[] = {0, 10, 11, 12, 20, 21, 22, 60, 61, 70, 90, 100};
-    uint32_t n = 0;
-    while (codes[n] != code) ++n;
-    return n;
-}
-
 constexpr int CodeFor(const OutputRule& rule, uint32_t tests) {
     const bool differ = rule.Pair == Always || ((tests >> rule.Pair) & 1u) != 0;
     return differ ? rule.IfDiffer : rule.IfSimilar;
 }
 
-// Built at run time: as a constant expression it takes the compiler half a minute.
-WeightTable BuildWeights() {
-    WeightTable t{};
-    std::size_t rowCount = 0;
-    std::array<uint16_t, 12 * 12 * 12 * 12> rowOfCodes{};  // row number + 1, 0 while unused
+// Filled at run time: as a constant expression it takes the compiler half a minute.
+void FillWeights(WeightTable& t) {
     for (uint32_t pattern = 0; pattern < 256; ++pattern)
         for (uint32_t tests = 0; tests < 16; ++tests) {
             const PatternRule& rule = Rules.Rules[pattern];
             const int codes[4] = {CodeFor(rule.TopLeft, tests), CodeFor(rule.TopRight, tests),
                                   CodeFor(rule.BottomLeft, tests), CodeFor(rule.BottomRight, tests)};
-            std::size_t key = 0;
-            for (int code : codes) key = 12 * key + CodeNumber(code);
-            if (rowOfCodes[key] == 0) {
-                if (rowCount == t.Rows.size()) std::abort();  // the table is fixed: cannot happen once it has run
-                WeightRow& row = t.Rows[rowCount];
-                for (std::size_t quadrant = 0; quadrant < 4; ++quadrant)
-                    for (std::size_t k = 0; k < 4; ++k)
-                        row.Weight[4 * quadrant + k] = static_cast<uint8_t>(WeightsOf(codes[quadrant]) >> (8 * k));
-                rowOfCodes[key] = static_cast<uint16_t>(++rowCount);
-            }
-            t.RowOffset[IndexOf(pattern, tests)] = static_cast<uint16_t>((rowOfCodes[key] - 1) * sizeof(WeightRow));
+            WeightRow& row = t.Rows[IndexOf(pattern, tests)];
+            for (std::size_t quadrant = 0; quadrant < 4; ++quadrant)
+                for (std::size_t k = 0; k < 4; ++k)
+                    row.Weight[4 * quadrant + k] = static_cast<uint8_t>(WeightsOf(codes[quadrant]) >> (8 * k));
         }
-    return t;
 }
 }  // namespace
 
 const WeightTable& Weights() {
-    static const WeightTable table = BuildWeights();
+    // In static storage: 64 KiB is much for a stack.
+    static WeightTable table;
+    static const bool filled = (FillWeights(table), true);
+    (void)filled;
     return table;
 }
 

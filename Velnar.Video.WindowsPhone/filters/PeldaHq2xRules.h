@@ -25,10 +25,9 @@ struct alignas(16) WeightRow {
 };
 
 struct WeightTable {
-    // By IndexOf(pattern, tests): the byte offset of the pixel's row in Rows. Only a few hundred
-    // of the 4096 rows differ, so both arrays stay in the first-level cache.
-    std::array<uint16_t, IndexCount> RowOffset;
-    std::array<WeightRow, 512> Rows;
+    // By IndexOf(pattern, tests), so that a pixel's row is one load away. The table is 64 KiB, but
+    // a frame uses few of its rows, and those stay in the first-level cache.
+    std::array<WeightRow, IndexCount> Rows;
 };
 
 // Built at first use, from the rule table.
