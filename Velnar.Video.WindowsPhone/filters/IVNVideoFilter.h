@@ -54,17 +54,27 @@ public:
     const int32_t OutputWidth;
     const int32_t OutputHeight;
     const int32_t OutputPitch;  // bytes
-    // Pixel arrays start on a cache line, so that a filter can lay its rows out on line boundaries.
+    // The filters' arrays start on a cache line, so that a filter can lay its rows out on line
+    // boundaries and its vector loads split no line they need not.
     static constexpr std::align_val_t PixelAlignment{64};
-    struct FreePixels {
-        void operator()(uint32_t* pixels) const { ::operator delete[](pixels, PixelAlignment); }
+    template <class T>
+    struct FreeAligned {
+        void operator()(T* values) const { ::operator delete[](values, PixelAlignment); }
     };
-    using PixelArray = std::unique_ptr<uint32_t[], FreePixels>;
+    template <class T>
+    using AlignedArray = std::unique_ptr<T[], FreeAligned<T>>;
+    using PixelArray = AlignedArray<uint32_t>;
 
     const PixelArray WorkBuffer;  // the filter's bordered copy of the frame, or none
     const PixelArray OutputBuffer;
 
 protected:
+    // count zeroed values.
+    template <class T>
+    static AlignedArray<T> MakeAligned(std::size_t count) {
+        return AlignedArray<T>(new (PixelAlignment) T[count]());
+    }
+
     // Pixels of border around the frame's copy in WorkBuffer; no border means no WorkBuffer.
     struct WorkBorder {
         uint16_t Left;
@@ -106,7 +116,7 @@ private:
           OutputBuffer(MakePixels(layout.OutputPixels)) {}
 
     // Zeroed: a work buffer's border stays black.
-    static PixelArray MakePixels(std::size_t count) { return PixelArray(new (PixelAlignment) uint32_t[count]()); }
+    static PixelArray MakePixels(std::size_t count) { return MakeAligned<uint32_t>(count); }
 
     static Layout PlanLayout(int32_t width, int32_t height, WorkBorder border) {
         constexpr uint64_t maxField = std::numeric_limits<int32_t>::max();

@@ -70,15 +70,16 @@ bool FarApart(uint32_t a, uint32_t b) {
 
 PeldaHq2x::PeldaHq2x(int32_t width, int32_t height)
     : IVNVideoFilter(width, height),
-      scratch_(Width != 0 && Height != 0 ? ArrayCount * StrideFor(static_cast<std::size_t>(Width)) : 0, 0),
-      tail_(4 * MaxLanes, 0) {}
+      scratch_(MakeAligned<uint16_t>(Width != 0 && Height != 0 ? ArrayCount * StrideFor(static_cast<std::size_t>(Width))
+                                                               : 0)),
+      tail_(MakeAligned<uint32_t>(4 * MaxLanes)) {}
 
 uint32_t* PeldaHq2x::Apply(const uint32_t* source) {
     uint32_t* const output = OutputBuffer.get();
     if (Width == 0 || Height == 0) return output;
 
     const std::size_t width = static_cast<std::size_t>(Width);
-    const Scratch scratch{scratch_.data(), StrideFor(width), tail_.data()};
+    const Scratch scratch{scratch_.get(), StrideFor(width), tail_.get()};
     (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(
         source, width, static_cast<std::size_t>(Height), scratch, output);
     return output;

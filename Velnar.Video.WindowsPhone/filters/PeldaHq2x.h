@@ -2,8 +2,6 @@
 
 #include "IVNVideoFilter.h"
 
-#include <vector>
-
 namespace Velnar::Video {
 
 // hq2x: each frame pixel w5 becomes four pixels chosen by which of its eight neighbours
@@ -35,8 +33,8 @@ private:
     // 16-bit values of three rows; the difference masks of the pairs above and below the current
     // row and within it; its pixels' rule-table indices; and room for the output of a run that
     // passes the row's end.
-    std::vector<uint16_t> scratch_;
-    std::vector<uint32_t> tail_;
+    const AlignedArray<uint16_t> scratch_;
+    const AlignedArray<uint32_t> tail_;
 };
 
 }  // namespace Velnar::Video

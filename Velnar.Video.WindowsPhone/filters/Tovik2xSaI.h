@@ -2,8 +2,6 @@
 
 #include "IVNVideoFilter.h"
 
-#include <vector>
-
 namespace Velnar::Video {
 
 // 2xSaI: each frame pixel becomes itself plus three products of the 4 x 4 neighbourhood from
@@ -25,7 +23,7 @@ private:
     // Equality masks (a byte per pair) of neighbouring work-buffer pixels: each pair is compared
     // once and read by the up to three frame rows whose neighbourhoods hold it. Three rows of each
     // kind, used as a ring, then the decisions of the row being filtered.
-    std::vector<uint8_t> equalities_;
+    const AlignedArray<uint8_t> equalities_;
 };
 
 }  // namespace Velnar::Video
