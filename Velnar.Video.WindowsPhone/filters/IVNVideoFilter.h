@@ -69,7 +69,7 @@ public:
     const PixelArray OutputBuffer;
 
 protected:
-    // count zeroed values.
+    // An array of count zeroed values.
     template <class T>
     static AlignedArray<T> MakeAligned(std::size_t count) {
         return AlignedArray<T>(new (PixelAlignment) T[count]());

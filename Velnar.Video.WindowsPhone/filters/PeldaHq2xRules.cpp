@@ -279,7 +279,8 @@ void FillWeights(WeightTable& t) {
 }  // namespace
 
 const WeightTable& Weights() {
-    // In static storage: 64 KiB is much for a stack.
+    // In static storage, as 64 KiB is much for a stack; the guard of filled makes other threads
+    // wait until the table is complete.
     static WeightTable table;
     static const bool filled = (FillWeights(table), true);
     (void)filled;

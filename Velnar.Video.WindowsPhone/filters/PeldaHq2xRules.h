@@ -25,8 +25,9 @@ struct alignas(16) WeightRow {
 };
 
 struct WeightTable {
-    // By IndexOf(pattern, tests), so that a pixel's row is one load away. The table is 64 KiB, but
-    // a frame uses few of its rows, and those stay in the first-level cache.
+    // By IndexOf(pattern, tests), so that a pixel's row is one load away. The table is 64 KiB: a
+    // detailed frame uses few of its rows, which stay in the first-level cache; a frame of a few
+    // close colours uses most of them, read from the second level.
     std::array<WeightRow, IndexCount> Rows;
 };
 
