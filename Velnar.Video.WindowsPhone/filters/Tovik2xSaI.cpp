@@ -49,7 +49,7 @@ std::size_t EqualityStride(int32_t width) {
 
 Tovik2xSaI::Tovik2xSaI(int32_t width, int32_t height)
     : IVNVideoFilter(width, height, WorkBorder{1, 1, 2, 2}),
-      equalities_(MakeAligned<uint8_t>(3 * 4 * EqualityStride(width) + Avx2::DecisionRows * DecisionStride(width))) {}
+      equalities_(MakeAligned<uint8_t>(3 * 4 * EqualityStride(width) + DecisionStride(width))) {}
 
 uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     uint32_t* const output = OutputBuffer.get();
@@ -60,7 +60,7 @@ uint32_t* Tovik2xSaI::Apply(const uint32_t* source) {
     uint8_t* const ring = equalities_.get();
     (ChosenKernel() == VNFilterKernel::Avx2 ? Avx2::FilterFrame : Sse2::FilterFrame)(
         source, WorkBuffer.get(), static_cast<std::size_t>(SourcePitch) / sizeof(uint32_t), width, height, ring,
-        EqualityStride(Width), ring + 3 * 4 * EqualityStride(Width), DecisionStride(Width), output);
+        EqualityStride(Width), ring + 3 * 4 * EqualityStride(Width), output);
     return output;
 }
 
