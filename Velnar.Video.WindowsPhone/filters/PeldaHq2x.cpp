@@ -22,7 +22,7 @@ constexpr std::size_t MaxLanes = 16;
 // A filter's scratch as arrays of 16-bit entries, each indexed by frame column with room for
 // the column before the frame and a run and more beyond its rounded-up width.
 constexpr std::size_t Front = MaxLanes;
-constexpr std::size_t PlanesPerRow = 7;  // blue, green, red, three test sums, fourth byte
+constexpr std::size_t PlanesPerRow = 10;  // blue, green, red, three test sums, fourth byte, three offset sums
 constexpr std::size_t ArrayCount = 3 * PlanesPerRow + 2 * 3 + 2;
 
 constexpr std::size_t StrideFor(std::size_t width) {
