@@ -34,6 +34,15 @@ struct WeightTable {
 // Built at first use, from the rule table.
 const WeightTable& Weights();
 
+// A row's place in the table in bytes, IndexOf(pattern, tests) * sizeof(WeightRow). The table is
+// 64 KiB, so each fits in 16 bits and is added to the table's address as it is, with no scaling.
+static_assert(sizeof(WeightTable) == std::size_t{1} << 16);
+constexpr uint16_t RowOffset(std::size_t index) { return static_cast<uint16_t>(index * sizeof(WeightRow)); }
+
+inline const WeightRow& RowAt(const WeightTable& table, uint16_t offset) {
+    return *reinterpret_cast<const WeightRow*>(reinterpret_cast<const unsigned char*>(table.Rows.data()) + offset);
+}
+
 // One output value of the rule table's blends, w5 weighted first; every colour byte is rounded
 // down and the fourth bytes left out.
 template <uint32_t W5, uint32_t WA, uint32_t WB, uint32_t Shift>
