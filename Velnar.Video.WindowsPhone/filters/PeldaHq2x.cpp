@@ -22,7 +22,8 @@ constexpr std::size_t MaxLanes = 16;
 // A filter's scratch as arrays of 16-bit entries, each indexed by frame column with room for
 // the column before the frame and a run and more beyond its rounded-up width.
 constexpr std::size_t Front = MaxLanes;
-constexpr std::size_t PlanesPerRow = 10;  // blue, green, red, three test sums, fourth byte, three offset sums
+// blue, green, red, three test sums, fourth byte, and the sums offset for the SSE2 test
+constexpr std::size_t PlanesPerRow = 10;
 constexpr std::size_t ArrayCount = 3 * PlanesPerRow + 2 * 3 + 2;
 
 constexpr std::size_t StrideFor(std::size_t width) {
@@ -41,7 +42,7 @@ struct Scratch {
     }
     uint16_t* Mask(std::size_t set, std::size_t kind) const { return Array(3 * PlanesPerRow + 3 * set + kind); }
     uint16_t* Across() const { return Array(ArrayCount - 2); }
-    uint16_t* Indices() const { return Array(ArrayCount - 1); }
+    uint16_t* RowOffsets() const { return Array(ArrayCount - 1); }
 };
 
 namespace Sse2 {

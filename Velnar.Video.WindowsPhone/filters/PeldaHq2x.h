@@ -29,10 +29,10 @@ public:
     static uint32_t Blend1411(uint32_t w5, uint32_t a, uint32_t b);
 
 private:
-    // Made once per filter, for the widest kernel, and none for an empty frame: the planes of
-    // 16-bit values of three rows; the difference masks of the pairs above and below the current
-    // row and within it; its pixels' rule-table indices; and room for the output of a run that
-    // passes the row's end.
+    // Made once per filter, with room for either kernel, and none for an empty frame: the planes
+    // of 16-bit values of three rows; the difference masks of the pairs above and below the
+    // current row and within it; its pixels' weight rows, as offsets in the table; and room for
+    // the output of a run that passes the row's end.
     const AlignedArray<uint16_t> scratch_;
     const AlignedArray<uint32_t> tail_;
 };
